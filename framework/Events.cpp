@@ -1,0 +1,3 @@
+#include "framework/Events.h"
+
+TEventBase::~TEventBase() = default;

@@ -1,0 +1,3 @@
+#include "framework/Filer.h"
+
+TFiler::~TFiler() = default;

@@ -1,0 +1,38 @@
+#include "framework/Persistent.h"
+#include "framework/Exceptions.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+TPersistent::~TPersistent() = default;
+
+QString TPersistent::ClassName() const
+{
+    return QString::fromLatin1(object()->metaObject()->className());
+}
+
+void TPersistent::Assign(TPersistent *source)
+{
+    if (source)
+        source->AssignTo(this);
+    else
+        AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent *dest)
+{
+    dest->AssignError(this);
+}
+
+void TPersistent::AssignError(TPersistent *source)
+{
+    const QString sourceName = source ? source->ClassName() : QStringLiteral("nil");
+    throw EConvertError(formatMessage(Msg::AssignError, {sourceName, ClassName()}));
+}
+
+void TPersistent::DefineProperties(TFiler *) {}
+
+TPersistent *asPersistent(QObject *object)
+{
+    return dynamic_cast<TPersistent *>(object);
+}
