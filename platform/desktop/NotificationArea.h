@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/desktop/ShellAPI.h"
+
+// The notification area behind Shell_NotifyIconA. One is installed at a
+// time: Qt's system tray by default, a double in tests.
+class NotificationArea {
+public:
+    NotificationArea() = default;
+    NotificationArea(const NotificationArea &) = delete;
+    NotificationArea &operator=(const NotificationArea &) = delete;
+    virtual ~NotificationArea();
+
+    // One request, as Shell_NotifyIconA describes it.
+    virtual bool notifyIcon(DWORD message, const NOTIFYICONDATAA &data) = 0;
+
+    // The installed area.
+    static NotificationArea &current();
+    // Installs area (nullptr: the default one again); returns the one it
+    // replaces, nullptr when that was the default.
+    static NotificationArea *install(NotificationArea *area);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/desktop/WinDef.h"
+
+#include <optional>
+#include <string>
+
+// The windowing system behind the window functions of WinUser.h. One is
+// installed at a time: the X11 one by default, a double in tests. Called on
+// the user-interface thread.
+class WindowSystem {
+public:
+    WindowSystem() = default;
+    WindowSystem(const WindowSystem &) = delete;
+    WindowSystem &operator=(const WindowSystem &) = delete;
+    virtual ~WindowSystem();
+
+    // The first top-level window titled title (any title when null), in the
+    // order FindWindowA describes.
+    virtual HWND findWindow(const char *title) = 0;
+    // The same among this process's own top-level windows.
+    virtual HWND findOwnWindow(const char *title) = 0;
+    virtual bool setWindowText(HWND window, const char *text) = 0;
+    // Returns whether the window was shown before; false for a bad window.
+    virtual bool showWindow(HWND window, int command) = 0;
+    virtual bool isIconic(HWND window) = 0;
+    virtual bool bringWindowToTop(HWND window) = 0;
+    virtual std::optional<POINT> cursorPos() = 0;
+    virtual bool setSkipTaskbar(HWND window) = 0;
+
+    // The installed system.
+    static WindowSystem &current();
+    // Installs system (nullptr: the default one again); returns the one it
+    // replaces, nullptr when that was the default.
+    static WindowSystem *install(WindowSystem *system);
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/desktop/NotificationArea.h"
+
+#include <string>
+#include <vector>
+
+// A notification area that records every request and answers accept,
+// installed while it lives.
+class FakeNotificationArea final : public NotificationArea {
+public:
+    struct Call {
+        DWORD message = 0;
+        NOTIFYICONDATAA data;
+        std::string tip() const; // szTip up to its NUL
+    };
+
+    FakeNotificationArea();
+    ~FakeNotificationArea() override;
+
+    bool notifyIcon(DWORD message, const NOTIFYICONDATAA &data) override;
+
+    bool accept = true;
+    std::vector<Call> calls;
+
+private:
+    NotificationArea *m_previous = nullptr;
+};
