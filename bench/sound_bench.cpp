@@ -1,0 +1,249 @@
+// Measures the sound output against a private PulseAudio null sink: how soon
+// after the call the first sample comes out, how long the call takes against
+// the clip, the pause left between back-to-back tones, the CPU time a press
+// costs (here and in the server) and the memory a run of presses leaves.
+// Prints figures; asserts nothing.
+//
+// Usage: sound_bench [presses]   (default 1000 for the CPU and memory run)
+
+#include "platform/MMSystem.h"
+#include "platform/PulseSoundOutput.h"
+#include "tests/audio/AudioRig.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numeric>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace audiorig;
+using Ms = std::chrono::duration<double, std::milli>;
+
+namespace {
+
+struct Press {
+    Clock::time_point call;
+    Clock::time_point back;
+    bool ok;
+};
+
+Press press(const std::vector<std::byte> &image)
+{
+    Press p;
+    p.call = Clock::now();
+    p.ok = sndPlaySoundA(image.data(), SND_MEMORY, image.size()) != 0;
+    p.back = Clock::now();
+    return p;
+}
+
+void printStats(const char *what, std::vector<double> values)
+{
+    if (values.empty()) {
+        std::printf("%-44s no data\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    double mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    std::printf("%-44s min %7.2f  median %7.2f  p90 %7.2f  max %7.2f  mean %7.2f ms (n=%zu)\n",
+                what, values.front(), values[values.size() / 2], values[values.size() * 9 / 10],
+                values.back(), mean, values.size());
+}
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval &tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double childCpuMs(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0;
+    double stime = 0;
+    // Fields 14 and 15 of the stat line; the text starts at field 3.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stod(field);
+        if (i == 15)
+            stime = std::stod(field);
+    }
+    return (utime + stime) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The server's process: the one whose command line names our socket.
+pid_t serverPid(const PulseServer &server)
+{
+    std::string needle = server.address().substr(5);
+    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream cmdline(entry.path() / "cmdline");
+        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
+        if (text.rfind("pulseaudio", 0) == 0 && text.find(needle) != std::string::npos)
+            return pid_t(std::stoi(name));
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int presses = argc > 1 ? std::atoi(argv[1]) : 1000;
+    TempDir dir;
+    PulseServer server(dir.path());
+    if (!server.start()) {
+        std::fprintf(stderr, "no PulseAudio server could be started:\n%s\n", server.log().c_str());
+        return 1;
+    }
+    setenv("PULSE_SERVER", server.address().c_str(), 1);
+    MonitorRecorder recorder(server);
+    if (!recorder.start() || !recorder.waitForSamples(2 * SinkRate, milliseconds(10000))) {
+        std::fprintf(stderr, "the monitor could not be recorded\n");
+        return 1;
+    }
+
+    const auto five = dtmfImage('5');
+    const double clipMs = 800.0 / SinkRate * 1e3;
+    std::printf("clip: 800 samples at %d Hz = %.1f ms\n\n", SinkRate, clipMs);
+
+    // Connection made at start-up, off the first press.
+    auto warmStart = Clock::now();
+    soundOutput().warmUp();
+    std::printf("%-44s %7.2f ms\n", "warmUp() call (returns at once)",
+                Ms(Clock::now() - warmStart).count());
+
+    // Presses with silence between them: nothing waits for the previous tone.
+    std::vector<Press> spaced;
+    for (int i = 0; i < 30; ++i) {
+        spaced.push_back(press(five));
+        std::this_thread::sleep_for(milliseconds(120));
+    }
+    // Back to back, as fast as the calls return.
+    const std::string dialled = "555*#01234567890";
+    std::vector<Press> burst;
+    for (char c : dialled)
+        burst.push_back(press(dtmfImage(c)));
+    std::this_thread::sleep_for(milliseconds(300));
+    recorder.waitForSamples(recorder.sampleCount() + SinkRate / 4, milliseconds(2000));
+
+    const std::vector<std::uint8_t> recording = recorder.samples();
+    std::vector<Segment> segments = findSegments(recording);
+    std::size_t expected = spaced.size() + burst.size();
+    std::printf("tones found on the monitor: %zu of %zu\n", segments.size(), expected);
+    int failed = 0;
+    for (const auto &p : spaced)
+        failed += !p.ok;
+    for (const auto &p : burst)
+        failed += !p.ok;
+    std::printf("calls that returned false: %d\n\n", failed);
+
+    if (segments.size() == expected) {
+        std::vector<Placement> placed;
+        int partial = 0;
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            char symbol = i < spaced.size() ? '5' : dialled[i - spaced.size()];
+            auto placement = placeClip(recording, segments[i], dtmfImage(symbol));
+            if (!placement) {
+                std::printf("tone %zu does not match its clip\n", i);
+                return 1;
+            }
+            partial += !placement->wholeTail;
+            placed.push_back(*placement);
+        }
+        std::printf("tones whose tail on the monitor is not the clip's, exactly: %d\n\n", partial);
+
+        std::vector<double> firstSeen;
+        std::vector<double> missing;
+        std::vector<double> returned;
+        for (std::size_t i = 0; i < spaced.size(); ++i) {
+            Clock::time_point seen = recorder.arrivalTime(segments[i].begin);
+            auto head = std::chrono::duration<double>(double(placed[i].missingHead) / SinkRate);
+            firstSeen.push_back(Ms(seen - spaced[i].call).count());
+            missing.push_back(Ms(head).count());
+            returned.push_back(Ms(spaced[i].back - spaced[i].call).count());
+        }
+        printStats("call -> first sample reaches the recorder", firstSeen);
+        printStats("  (head of the tone the monitor missed)", missing);
+        printStats("call -> return (clip 72.6 ms)", returned);
+        std::vector<double> overClip;
+        for (double r : returned)
+            overClip.push_back(r - clipMs);
+        printStats("return beyond the clip", overClip);
+
+        std::vector<double> pauses;
+        std::vector<double> burstReturn;
+        for (std::size_t i = spaced.size() + 1; i < segments.size(); ++i)
+            pauses.push_back(double(placed[i].clipStart - (placed[i - 1].clipStart + 800)) * 1e3 /
+                             SinkRate);
+        for (const auto &p : burst)
+            burstReturn.push_back(Ms(p.back - p.call).count());
+        std::printf("\nback to back, \"%s\":\n", dialled.c_str());
+        printStats("pause between tones on the monitor", pauses);
+        printStats("call -> return (incl. the pause before)", burstReturn);
+        double total = Ms(burst.back().back - burst.front().call).count();
+        std::printf("%-44s %7.1f ms for %zu tones (%.1f ms per tone)\n", "whole sequence", total,
+                    dialled.size(), total / double(dialled.size()));
+    }
+
+    // The cost of a press: CPU here (both threads) and in the server, and
+    // the memory left behind after many presses.
+    // A recorder outside this process keeps the sink at the low latency the
+    // measurements above ran at, without its reading counting here.
+    // It starts before the first one stops: with no such client the sink
+    // renders two seconds ahead, and a new sound would queue behind that.
+    ChildProcess holder({"parec", "-s", server.address(), "--latency-msec=5", "-d", "vox.monitor",
+                         "--format=u8", "--rate=11025", "--channels=1", "--raw"},
+                        server.clientEnv());
+    std::this_thread::sleep_for(milliseconds(300));
+    recorder.stop();
+    pid_t serverProcess = serverPid(server);
+    // The server's own cost of keeping the sink at that latency, to take
+    // off its figure below.
+    double idleStart = serverProcess > 0 ? childCpuMs(serverProcess) : 0;
+    std::this_thread::sleep_for(milliseconds(3000));
+    double idlePerMs = serverProcess > 0 ? (childCpuMs(serverProcess) - idleStart) / 3000 : 0;
+    long rssBefore = residentKb();
+    double cpuBefore = processCpuMs();
+    double serverBefore = serverProcess > 0 ? childCpuMs(serverProcess) : 0;
+    auto start = Clock::now();
+    int failures = 0;
+    for (int i = 0; i < presses; ++i)
+        failures += sndPlaySoundA(five.data(), SND_MEMORY, five.size()) == 0;
+    double wall = Ms(Clock::now() - start).count();
+    double cpu = processCpuMs() - cpuBefore;
+    double serverCpu = serverProcess > 0 ? childCpuMs(serverProcess) - serverBefore : 0;
+    long rssAfter = residentKb();
+    std::printf("\n%d presses: %.1f s, %d failed\n", presses, wall / 1e3, failures);
+    std::printf("%-44s %7.3f ms per press\n", "CPU in this process", cpu / presses);
+    std::printf("%-44s %7.3f ms per press above its idle cost, %.3f with it\n",
+                "CPU in the server (10 ms ticks: rough)", (serverCpu - idlePerMs * wall) / presses,
+                serverCpu / presses);
+    std::printf("%-44s %ld kB before, %ld kB after (%+ld kB)\n", "resident memory", rssBefore,
+                rssAfter, rssAfter - rssBefore);
+    return 0;
+}

@@ -1,0 +1,683 @@
+#include "platform/PulseSoundOutput.h"
+
+#include "platform/WavImage.h"
+
+#include <pulse/context.h>
+#include <pulse/rtclock.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+
+namespace {
+
+// The latency asked of the server: small, so the first sample is heard soon
+// after the press. The whole tone is written at once, so it cannot starve.
+constexpr microseconds TargetLatency{20000};
+// Sounds go to the server in pieces this long (a tone in one), far ahead of
+// what it asks for, so that a busy machine cannot starve them.
+constexpr microseconds WritePiece{4000000};
+// A finished stream is closed this much later: closing makes the server
+// withdraw what it has not played yet, and the end was only predicted.
+constexpr microseconds RetireDelay{100000};
+constexpr microseconds MinRecheck{5000};
+constexpr std::uint32_t ServerDefault = std::numeric_limits<std::uint32_t>::max();
+
+class LoopLock {
+public:
+    explicit LoopLock(pa_threaded_mainloop *loop) : m_loop(loop)
+    {
+        pa_threaded_mainloop_lock(loop);
+    }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const LoopLock &) = delete;
+    LoopLock &operator=(const LoopLock &) = delete;
+
+private:
+    pa_threaded_mainloop *m_loop;
+};
+
+enum class Stage { Waiting, Playing, Done, Failed };
+
+pa_usec_t rtAfter(microseconds delay)
+{
+    return pa_rtclock_now() + pa_usec_t(std::max<microseconds>(delay, microseconds(0)).count());
+}
+
+} // namespace
+
+struct PulseSoundOutput::Impl {
+    // One sound on its way to the server. Its main loop side is touched under
+    // the loop lock only; the part the caller waits on under `mutex`, which
+    // the loop thread takes after the loop lock, never before.
+    struct Playback {
+        Impl *impl = nullptr;
+        std::vector<std::byte> copy; // a background sound outlives the caller's bytes
+        std::span<const std::byte> samples;
+        pa_sample_spec sampleFormat{};
+        std::size_t frame = 1;
+        microseconds length{};
+        bool loop = false;
+        Clock::time_point notBefore;
+
+        pa_stream *stream = nullptr;
+        pa_time_event *startTimer = nullptr;
+        pa_time_event *checkTimer = nullptr;
+        pa_operation *timingOp = nullptr;
+        std::size_t written = 0;
+        bool started = false;
+
+        Stage stage = Stage::Waiting;
+        Clock::time_point startedAt;
+        // When the last sample will be heard, from where the server last
+        // said playback stood.
+        std::optional<Clock::time_point> predictedEnd;
+        Clock::time_point heardEnd;
+    };
+
+    Impl(std::string serverAddress, Timing t) : server(std::move(serverAddress)), timing(t) {}
+
+    std::string server;
+    Timing timing;
+    std::once_flag loopOnce;
+    std::atomic<pa_threaded_mainloop *> loop{nullptr};
+
+    // Under the loop lock.
+    bool closing = false;
+    pa_context *context = nullptr;
+    Playback *waiting = nullptr; // waits for the connection
+    std::shared_ptr<Playback> background;
+    std::vector<pa_stream *> retired;
+    pa_time_event *retireTimer = nullptr;
+
+    // Under `mutex`.
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    Clock::time_point lastEnd;
+    std::uint64_t stops = 0;
+
+    pa_mainloop_api *api() const { return pa_threaded_mainloop_get_api(loop.load()); }
+    bool ensureLoop();
+    bool ensureContext();
+    void dropContext();
+    void start(Playback *pb);
+    void createStream(Playback *pb);
+    void feed(Playback *pb, std::size_t requested);
+    void askTiming(Playback *pb);
+    void finish(Playback *pb, Clock::time_point heardEnd);
+    void release(Playback *pb, bool cut);
+    void cancel(Playback *pb);
+    void cancelBackground();
+    void setStage(Playback *pb, Stage stage);
+    void retire(pa_stream *stream);
+    void closeRetired();
+    std::shared_ptr<Playback> prepare(const WavImage &wav);
+
+    static void onContextState(pa_context *c, void *userdata);
+    static void onStreamState(pa_stream *s, void *userdata);
+    static void onStreamWrite(pa_stream *s, std::size_t bytes, void *userdata);
+    static void onTiming(pa_stream *s, int success, void *userdata);
+    static void onStartTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
+    static void onCheckTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
+    static void onRetireTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
+};
+
+bool PulseSoundOutput::Impl::ensureLoop()
+{
+    std::call_once(loopOnce, [this] {
+        pa_threaded_mainloop *l = pa_threaded_mainloop_new();
+        if (l == nullptr)
+            return;
+        pa_threaded_mainloop_set_name(l, "sound output");
+        if (pa_threaded_mainloop_start(l) < 0) {
+            pa_threaded_mainloop_free(l);
+            return;
+        }
+        loop.store(l);
+    });
+    return loop.load() != nullptr;
+}
+
+// Keeps one connection. A failed or closed one is replaced here, on the next
+// use, so a server that went away and came back is found again.
+bool PulseSoundOutput::Impl::ensureContext()
+{
+    if (closing)
+        return false;
+    if (context != nullptr) {
+        if (PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
+            return true;
+        dropContext();
+    }
+    context = pa_context_new(api(), "Voxaline");
+    if (context == nullptr)
+        return false;
+    pa_context_set_state_callback(context, &Impl::onContextState, this);
+    if (pa_context_connect(context, server.empty() ? nullptr : server.c_str(),
+                           PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        dropContext();
+        return false;
+    }
+    return true;
+}
+
+void PulseSoundOutput::Impl::dropContext()
+{
+    closeRetired();
+    if (context == nullptr)
+        return;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
+    context = nullptr;
+}
+
+void PulseSoundOutput::Impl::setStage(Playback *pb, Stage stage)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (pb->stage == Stage::Done || pb->stage == Stage::Failed)
+            return;
+        pb->stage = stage;
+        if (stage == Stage::Playing)
+            pb->startedAt = Clock::now();
+    }
+    changed.notify_all();
+}
+
+// Starts the stream when the gap after the previous sound has passed and the
+// connection is up; otherwise arranges to be called again then.
+void PulseSoundOutput::Impl::start(Playback *pb)
+{
+    if (context == nullptr || !PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+        setStage(pb, Stage::Failed);
+        return;
+    }
+    Clock::time_point now = Clock::now();
+    if (pb->notBefore > now) {
+        if (pb->startTimer == nullptr) {
+            auto delay = std::chrono::ceil<microseconds>(pb->notBefore - now);
+            pb->startTimer =
+                pa_context_rttime_new(context, rtAfter(delay), &Impl::onStartTimer, pb);
+            if (pb->startTimer == nullptr)
+                setStage(pb, Stage::Failed);
+        }
+        return;
+    }
+    if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+        waiting = pb;
+        return;
+    }
+    createStream(pb);
+}
+
+void PulseSoundOutput::Impl::createStream(Playback *pb)
+{
+    if (waiting == pb)
+        waiting = nullptr;
+    pb->stream = pa_stream_new(context, "Tone", &pb->sampleFormat, nullptr);
+    if (pb->stream == nullptr) {
+        setStage(pb, Stage::Failed);
+        return;
+    }
+    pa_stream_set_state_callback(pb->stream, &Impl::onStreamState, pb);
+    pa_stream_set_write_callback(pb->stream, &Impl::onStreamWrite, pb);
+    pa_buffer_attr attr;
+    attr.maxlength = ServerDefault;
+    attr.tlength =
+        std::uint32_t(pa_usec_to_bytes(pa_usec_t(TargetLatency.count()), &pb->sampleFormat));
+    // Play as soon as the first bytes arrive: the server would otherwise
+    // hold a short tone back until it had a full buffer.
+    attr.prebuf = std::uint32_t(pb->frame);
+    attr.minreq = ServerDefault;
+    attr.fragsize = ServerDefault;
+    if (pa_stream_connect_playback(pb->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                   nullptr) < 0)
+        setStage(pb, Stage::Failed);
+}
+
+void PulseSoundOutput::Impl::feed(Playback *pb, std::size_t requested)
+{
+    if (pb->stream == nullptr)
+        return;
+    const std::size_t total = pb->samples.size();
+    const std::byte *data = pb->samples.data();
+    if (pb->loop) {
+        // At least one whole pass, so a short loop never starves.
+        std::size_t want = std::max(requested, total);
+        while (want > 0) {
+            std::size_t at = pb->written % total;
+            std::size_t n = std::min(want, total - at);
+            if (pa_stream_write(pb->stream, data + at, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+                setStage(pb, Stage::Failed);
+                return;
+            }
+            pb->written += n;
+            want -= n;
+        }
+    } else {
+        if (pb->written >= total)
+            return;
+        std::size_t piece = pa_usec_to_bytes(pa_usec_t(WritePiece.count()), &pb->sampleFormat) /
+                            pb->frame * pb->frame;
+        std::size_t n = std::min(total - pb->written, std::max(requested, piece));
+        if (pa_stream_write(pb->stream, data + pb->written, n, nullptr, 0, PA_SEEK_RELATIVE) < 0) {
+            setStage(pb, Stage::Failed);
+            return;
+        }
+        pb->written += n;
+    }
+    if (!pb->started) {
+        pb->started = true;
+        setStage(pb, Stage::Playing);
+        // Where playback stands tells when the last sample will be heard.
+        if (!pb->loop)
+            askTiming(pb);
+    }
+}
+
+void PulseSoundOutput::Impl::askTiming(Playback *pb)
+{
+    if (pb->stream == nullptr || pb->timingOp != nullptr)
+        return;
+    pb->timingOp = pa_stream_update_timing_info(pb->stream, &Impl::onTiming, pb);
+    if (pb->timingOp == nullptr)
+        setStage(pb, Stage::Failed);
+}
+
+// The server's answer on where playback stands. Once it has taken every
+// byte, the sound ends when predicted; until then, look again at the
+// predicted end. A server that stops answering leaves the caller to its
+// deadline.
+void PulseSoundOutput::Impl::onTiming(pa_stream *s, int success, void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    Impl *self = pb->impl;
+    pa_operation_unref(pb->timingOp);
+    pb->timingOp = nullptr;
+    const pa_timing_info *info = pa_stream_get_timing_info(s);
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (!success || info == nullptr || pa_stream_get_latency(s, &latency, &negative) < 0)
+        return; // the stream is failing; its state callback says so
+    if (negative)
+        latency = 0;
+
+    Clock::time_point now = Clock::now();
+    std::optional<Clock::time_point> predicted;
+    {
+        std::lock_guard lock(self->mutex);
+        predicted = pb->predictedEnd;
+    }
+    bool allTaken = pb->written >= pb->samples.size() && info->read_index >= info->write_index;
+    if (allTaken && predicted) {
+        // After the last byte the server counts its own buffer, not ours:
+        // the earlier prediction is the better one.
+        self->finish(pb, std::max(now, *predicted));
+        return;
+    }
+    auto ahead =
+        std::min<microseconds>(microseconds(latency), pb->length + self->timing.latencyLimit);
+    {
+        std::lock_guard lock(self->mutex);
+        pb->predictedEnd = now + ahead;
+    }
+    self->changed.notify_all();
+    if (pb->checkTimer != nullptr)
+        self->api()->time_free(pb->checkTimer);
+    // Not sooner than a few milliseconds: a server that answers but does not
+    // play must not be asked in a tight loop.
+    pb->checkTimer = pa_context_rttime_new(self->context, rtAfter(std::max(ahead, MinRecheck)),
+                                           &Impl::onCheckTimer, pb);
+}
+
+void PulseSoundOutput::Impl::finish(Playback *pb, Clock::time_point heardEnd)
+{
+    {
+        std::lock_guard lock(mutex);
+        pb->heardEnd = heardEnd;
+        lastEnd = std::max(lastEnd, heardEnd);
+        if (pb->stage == Stage::Playing)
+            pb->stage = Stage::Done;
+    }
+    changed.notify_all();
+    release(pb, false);
+}
+
+// Lets go of everything the main loop holds for this sound; no callback
+// reaches it afterwards. A cut stream is closed at once, a finished one a
+// little later.
+void PulseSoundOutput::Impl::release(Playback *pb, bool cut)
+{
+    if (waiting == pb)
+        waiting = nullptr;
+    for (pa_time_event **timer : {&pb->startTimer, &pb->checkTimer}) {
+        if (*timer != nullptr) {
+            api()->time_free(*timer);
+            *timer = nullptr;
+        }
+    }
+    if (pb->timingOp != nullptr) {
+        pa_operation_cancel(pb->timingOp);
+        pa_operation_unref(pb->timingOp);
+        pb->timingOp = nullptr;
+    }
+    if (pb->stream != nullptr) {
+        pa_stream_set_state_callback(pb->stream, nullptr, nullptr);
+        pa_stream_set_write_callback(pb->stream, nullptr, nullptr);
+        if (cut) {
+            pa_stream_disconnect(pb->stream);
+            pa_stream_unref(pb->stream);
+        } else {
+            retire(pb->stream);
+        }
+        pb->stream = nullptr;
+    }
+}
+
+// Ends a sound before its time: what was heard of it ends now.
+void PulseSoundOutput::Impl::cancel(Playback *pb)
+{
+    release(pb, true);
+    {
+        std::lock_guard lock(mutex);
+        if (pb->stage != Stage::Done) {
+            if (pb->started)
+                lastEnd = std::max(lastEnd, Clock::now());
+            pb->stage = Stage::Failed;
+        }
+    }
+    changed.notify_all();
+}
+
+void PulseSoundOutput::Impl::cancelBackground()
+{
+    if (background) {
+        cancel(background.get());
+        background.reset();
+    }
+}
+
+void PulseSoundOutput::Impl::retire(pa_stream *stream)
+{
+    retired.push_back(stream);
+    if (retireTimer == nullptr && context != nullptr)
+        retireTimer =
+            pa_context_rttime_new(context, rtAfter(RetireDelay), &Impl::onRetireTimer, this);
+    if (retireTimer == nullptr)
+        closeRetired();
+}
+
+void PulseSoundOutput::Impl::closeRetired()
+{
+    if (retireTimer != nullptr) {
+        api()->time_free(retireTimer);
+        retireTimer = nullptr;
+    }
+    for (pa_stream *stream : retired) {
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+    retired.clear();
+}
+
+std::shared_ptr<PulseSoundOutput::Impl::Playback>
+PulseSoundOutput::Impl::prepare(const WavImage &wav)
+{
+    auto pb = std::make_shared<Playback>();
+    pb->impl = this;
+    pb->samples = wav.samples;
+    pb->sampleFormat.format = wav.format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    pb->sampleFormat.channels = std::uint8_t(wav.format.channels);
+    pb->sampleFormat.rate = wav.format.sampleRate;
+    pb->frame = wav.format.frameBytes();
+    pb->length = microseconds(
+        std::int64_t(double(wav.samples.size() / pb->frame) * 1e6 / wav.format.sampleRate));
+    return pb;
+}
+
+void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
+{
+    auto *self = static_cast<Impl *>(userdata);
+    pa_context_state_t state = pa_context_get_state(c);
+    Playback *pb = self->waiting;
+    if (pb == nullptr)
+        return;
+    if (state == PA_CONTEXT_READY) {
+        self->createStream(pb);
+    } else if (!PA_CONTEXT_IS_GOOD(state)) {
+        self->waiting = nullptr;
+        self->setStage(pb, Stage::Failed);
+    }
+}
+
+void PulseSoundOutput::Impl::onStreamState(pa_stream *s, void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    pa_stream_state_t state = pa_stream_get_state(s);
+    if (state == PA_STREAM_READY)
+        pb->impl->feed(pb, pa_stream_writable_size(s));
+    else if (!PA_STREAM_IS_GOOD(state))
+        pb->impl->setStage(pb, Stage::Failed);
+}
+
+void PulseSoundOutput::Impl::onStreamWrite(pa_stream *, std::size_t bytes, void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    pb->impl->feed(pb, bytes);
+}
+
+void PulseSoundOutput::Impl::onStartTimer(pa_mainloop_api *api, pa_time_event *e, const timeval *,
+                                          void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    api->time_free(e);
+    pb->startTimer = nullptr;
+    pb->notBefore = Clock::time_point::min();
+    pb->impl->start(pb);
+}
+
+void PulseSoundOutput::Impl::onCheckTimer(pa_mainloop_api *api, pa_time_event *e, const timeval *,
+                                          void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    api->time_free(e);
+    pb->checkTimer = nullptr;
+    pb->impl->askTiming(pb);
+}
+
+void PulseSoundOutput::Impl::onRetireTimer(pa_mainloop_api *api, pa_time_event *e, const timeval *,
+                                           void *userdata)
+{
+    auto *self = static_cast<Impl *>(userdata);
+    api->time_free(e);
+    self->retireTimer = nullptr;
+    self->closeRetired();
+}
+
+PulseSoundOutput::PulseSoundOutput(std::string server)
+    : PulseSoundOutput(std::move(server), Timing{})
+{
+}
+
+PulseSoundOutput::PulseSoundOutput(std::string server, Timing timing)
+    : d(std::make_unique<Impl>(std::move(server), timing))
+{
+}
+
+PulseSoundOutput::~PulseSoundOutput()
+{
+    pa_threaded_mainloop *loop = d->loop.load();
+    if (loop == nullptr)
+        return;
+    {
+        LoopLock lock(loop);
+        d->closing = true;
+        d->cancelBackground();
+        d->dropContext();
+    }
+    pa_threaded_mainloop_stop(loop);
+    pa_threaded_mainloop_free(loop);
+}
+
+bool PulseSoundOutput::playSync(std::span<const std::byte> image)
+{
+    WavImage wav = parseWavImage(image.data(), image.size());
+    if (!wav.ok())
+        return false;
+    if (wav.samples.empty()) {
+        stop();
+        return true;
+    }
+    if (!d->ensureLoop())
+        return false;
+    auto pb = d->prepare(wav);
+    std::uint64_t stops;
+    {
+        LoopLock lock(d->loop.load());
+        d->cancelBackground();
+        {
+            std::lock_guard guard(d->mutex);
+            pb->notBefore = d->lastEnd + d->timing.gap;
+            stops = d->stops;
+        }
+        if (!d->ensureContext())
+            return false;
+        d->start(pb.get());
+    }
+
+    bool heard = false;
+    bool timedOut = false;
+    {
+        std::unique_lock lock(d->mutex);
+        auto stopped = [&] { return d->stops != stops; };
+        auto setupDeadline = std::max(Clock::now(), pb->notBefore) + d->timing.setup;
+        d->changed.wait_until(lock, setupDeadline,
+                              [&] { return pb->stage != Stage::Waiting || stopped(); });
+        timedOut = pb->stage == Stage::Waiting && !stopped();
+        if (pb->stage == Stage::Playing) {
+            // The clip's length and a margin, or longer while the server
+            // reports more in its buffers, up to a limit.
+            auto deadline = [&] {
+                auto base = pb->startedAt + pb->length + d->timing.drainMargin;
+                auto limit = base + d->timing.latencyLimit;
+                if (pb->predictedEnd)
+                    base = std::max(base, *pb->predictedEnd + d->timing.drainMargin);
+                return std::min(base, limit);
+            };
+            while (pb->stage == Stage::Playing && !stopped() && Clock::now() < deadline())
+                d->changed.wait_until(lock, deadline());
+            timedOut = pb->stage == Stage::Playing && !stopped();
+        }
+        if (pb->stage == Stage::Done && !stopped()) {
+            // Return when the last sample has been heard, not merely sent.
+            heard = !d->changed.wait_until(lock, pb->heardEnd, stopped);
+        }
+    }
+    {
+        LoopLock lock(d->loop.load());
+        if (!heard)
+            d->cancel(pb.get());
+        // A server that does not answer in time is given up; the next sound
+        // connects afresh.
+        if (timedOut)
+            d->dropContext();
+    }
+    return heard;
+}
+
+bool PulseSoundOutput::playAsync(std::span<const std::byte> image, bool loop)
+{
+    WavImage wav = parseWavImage(image.data(), image.size());
+    if (!wav.ok())
+        return false;
+    if (wav.samples.empty()) {
+        stop();
+        return true;
+    }
+    if (!d->ensureLoop())
+        return false;
+    auto pb = d->prepare(wav);
+    pb->copy.assign(wav.samples.begin(), wav.samples.end());
+    pb->samples = pb->copy;
+    pb->loop = loop;
+    LoopLock lock(d->loop.load());
+    d->cancelBackground();
+    {
+        std::lock_guard guard(d->mutex);
+        pb->notBefore = d->lastEnd + d->timing.gap;
+    }
+    if (!d->ensureContext())
+        return false;
+    d->background = pb;
+    d->start(pb.get());
+    return true;
+}
+
+void PulseSoundOutput::stop()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        ++d->stops;
+    }
+    d->changed.notify_all();
+    pa_threaded_mainloop *loop = d->loop.load();
+    if (loop == nullptr)
+        return;
+    LoopLock lock(loop);
+    d->cancelBackground();
+}
+
+bool PulseSoundOutput::isPlaying() const
+{
+    pa_threaded_mainloop *loop = d->loop.load();
+    if (loop == nullptr)
+        return false;
+    LoopLock lock(loop);
+    if (!d->background)
+        return false;
+    std::lock_guard guard(d->mutex);
+    switch (d->background->stage) {
+    case Stage::Waiting:
+    case Stage::Playing:
+        return true;
+    case Stage::Done:
+        return Clock::now() < d->background->heardEnd;
+    case Stage::Failed:
+        return false;
+    }
+    return false;
+}
+
+void PulseSoundOutput::warmUp()
+{
+    if (!d->ensureLoop())
+        return;
+    // Even making a connection object reads configuration files: leave all
+    // of it to the main loop thread.
+    pa_threaded_mainloop *loop = d->loop.load();
+    LoopLock lock(loop);
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(loop),
+        [](pa_mainloop_api *, void *userdata) { static_cast<Impl *>(userdata)->ensureContext(); },
+        d.get());
+}
+
+bool PulseSoundOutput::isConnected() const
+{
+    pa_threaded_mainloop *loop = d->loop.load();
+    if (loop == nullptr)
+        return false;
+    LoopLock lock(loop);
+    return d->context != nullptr && pa_context_get_state(d->context) == PA_CONTEXT_READY;
+}

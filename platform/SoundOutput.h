@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+// Where sndPlaySoundA sends its images. Images are whole WAV files in
+// memory, handed over as they lie; the output parses them. Everything but
+// stop() is called from the user-interface thread.
+class SoundOutput {
+public:
+    SoundOutput() = default;
+    SoundOutput(const SoundOutput &) = delete;
+    SoundOutput &operator=(const SoundOutput &) = delete;
+    virtual ~SoundOutput();
+
+    // Plays the image and returns once it has been heard to its end. False
+    // when it cannot be played, or when stop() cut it short.
+    virtual bool playSync(std::span<const std::byte> image) = 0;
+    // Starts the image and returns at once; with loop it repeats until
+    // stop() or the next play.
+    virtual bool playAsync(std::span<const std::byte> image, bool loop) = 0;
+    // Stops what plays and returns at once. Safe from any thread.
+    virtual void stop() = 0;
+    // True while an asynchronous sound is still to be heard.
+    virtual bool isPlaying() const = 0;
+    // Prepares the output in the background so that the first play does not
+    // pay for it. Never blocks.
+    virtual void warmUp() {}
+};
+
+// The output in use: the installed one, else the process's PulseAudio output
+// (made on first use and kept until the process ends).
+SoundOutput &soundOutput();
+
+// Installs output (not owned) and returns the one it replaces (null for the
+// default). Null goes back to the default.
+SoundOutput *installSoundOutput(SoundOutput *output);
+
+// Installs an output for the lifetime of a scope, mainly in tests.
+class ScopedSoundOutput {
+public:
+    explicit ScopedSoundOutput(SoundOutput *output) : m_previous(installSoundOutput(output)) {}
+    ~ScopedSoundOutput() { installSoundOutput(m_previous); }
+    ScopedSoundOutput(const ScopedSoundOutput &) = delete;
+    ScopedSoundOutput &operator=(const ScopedSoundOutput &) = delete;
+
+private:
+    SoundOutput *m_previous;
+};

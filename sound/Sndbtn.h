@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/Buttons.h"
+#include "sound/Waveplay.h"
+
+// A glyph button that owns a wave clip and plays it, to its end, on every
+// press before the button's own click handling runs: the tone comes first,
+// the handler after it.
+class TSndBitBtn : public TBitBtn {
+    Q_OBJECT
+    Q_PROPERTY(TWave *Sound READ Sound WRITE SetSound)
+public:
+    // Starts with an empty clip of its own.
+    explicit TSndBitBtn(TComponent *owner = nullptr);
+    // Stops any sound that plays before the clip goes.
+    ~TSndBitBtn() override;
+
+    // The key's own clip, for as long as the key lives.
+    TWave *Sound() const { return m_sound; }
+    // Assigns value into the key's own clip; never replaces it.
+    void SetSound(TWave *value);
+
+    // Plays the clip from memory and returns when it has been heard. An
+    // empty clip hands over no image, which only stops what plays.
+    void Play();
+    void Click() override;
+
+private:
+    TWave *m_sound;
+};
+
+// Registers the sound key with the class registry.
+void registerSoundClasses();

@@ -1,0 +1,70 @@
+// Decodes DTMF digits from raw 8-bit unsigned mono samples at 11025 Hz (a
+// file, or standard input) with spandsp's receiver, which keeps to the
+// timing and frequency limits a telephone exchange applies. Prints the
+// digits on one line.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <spandsp.h>
+
+namespace {
+
+constexpr double InputRate = 11025.0;
+constexpr double ReceiverRate = 8000.0;
+
+void collect(void *userData, const char *digits, int length)
+{
+    static_cast<std::string *>(userData)->append(digits, std::size_t(length));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::uint8_t> input;
+    if (argc > 1) {
+        std::ifstream file(argv[1], std::ios::binary);
+        if (!file) {
+            std::cerr << "cannot open " << argv[1] << "\n";
+            return 2;
+        }
+        input.assign(std::istreambuf_iterator<char>(file), {});
+    } else {
+        input.assign(std::istreambuf_iterator<char>(std::cin), {});
+    }
+
+    // The receiver works at 8 kHz: linear interpolation is enough for tones
+    // far below the new Nyquist frequency.
+    std::vector<std::int16_t> pcm;
+    if (input.size() > 1) {
+        const double step = InputRate / ReceiverRate;
+        for (double t = 0; t < double(input.size() - 1); t += step) {
+            auto i = std::size_t(t);
+            double frac = t - double(i);
+            double v = (1 - frac) * (input[i] - 128.0) + frac * (input[i + 1] - 128.0);
+            pcm.push_back(std::int16_t(std::lround(v * 256)));
+        }
+    }
+    // Trailing silence lets the receiver finish a digit that ends the input.
+    pcm.insert(pcm.end(), 800, 0);
+
+    std::string digits;
+    dtmf_rx_state_t *rx = dtmf_rx_init(nullptr, collect, &digits);
+    if (rx == nullptr)
+        return 2;
+    for (std::size_t at = 0; at < pcm.size(); at += 160) {
+        int n = int(std::min<std::size_t>(160, pcm.size() - at));
+        dtmf_rx(rx, pcm.data() + at, n);
+    }
+    dtmf_rx_free(rx);
+    std::cout << digits << "\n";
+    return 0;
+}
