@@ -19,7 +19,7 @@ const KeyTones expected[] = {
     {"1", 697, 1209, 12.6, 9.4},   {"2", 697, 1336, 13.2, 8.3}, {"3", 697, 1477, 13.4, 7.9},
     {"4", 770, 1209, 10.1, 9.1},   {"5", 770, 1336, 10.4, 9.2}, {"6", 770, 1477, 11.2, 7.9},
     {"7", 852, 1209, 8.0, 8.8},    {"8", 852, 1336, 7.8, 8.9},  {"9", 852, 1477, 8.2, 8.0},
-    {"star", 941, 1209, 5.4, 7.9}, {"0", 941, 1336, 5.5, 9.3},  {"hash", 941, 1477, 5.2, 8.2},
+    {"star", 941, 1209, 5.4, 7.9}, {"0", 941, 1336, 6.3, 9.3},  {"hash", 941, 1477, 5.5, 8.2},
 };
 
 const double dtmfFrequencies[] = {697, 770, 852, 941, 1209, 1336, 1477, 1633};
@@ -71,6 +71,11 @@ TEST(ToneClips, EachClipSoundsItsKeysTwoTonesAndNoOther)
         SCOPED_TRACE(key.file);
         const QByteArray samples = readAsset(QStringLiteral("tones/%1.wav").arg(key.file)).mid(44);
         ASSERT_EQ(samples.size(), 800);
+        // A receiver refuses a pair whose column tone is more than 4 dB
+        // above its row tone; keep a margin for the loudspeaker's part.
+        const double twistDb = 20 * std::log10(toneAmplitude(samples, key.highHz) /
+                                               toneAmplitude(samples, key.lowHz));
+        EXPECT_LE(twistDb, 3.5);
         for (double hz : dtmfFrequencies) {
             const double a = toneAmplitude(samples, hz);
             if (hz == key.lowHz)

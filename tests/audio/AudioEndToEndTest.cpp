@@ -5,6 +5,8 @@
 // quick false, and the output must find a restarted server again.
 
 #include "platform/MMSystem.h"
+#include "sound/Sndbtn.h"
+#include "sound/Waveplay.h"
 #include "tests/audio/AudioRig.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <thread>
 
 using namespace audiorig;
@@ -138,6 +142,33 @@ TEST_F(AudioEndToEnd, DialledDigitsReachBothReceivers)
         EXPECT_EQ(decodeWithSpandsp(recording, m_dir.path()), digits);
         EXPECT_EQ(decodeWithMultimon(recording, m_dir.path()), digits);
     }
+}
+
+// Sound keys pressed through their click, each with the clip the keypad
+// carries for its symbol: each tone is heard whole before the key's handler
+// runs, and both receivers hear the digits.
+TEST_F(AudioEndToEnd, SoundKeysDialWhenClicked)
+{
+    const std::string digits = "555*#0";
+    const std::map<char, const char *> files = {
+        {'5', "5"}, {'*', "star"}, {'#', "hash"}, {'0', "0"}};
+    std::map<char, std::unique_ptr<TSndBitBtn>> keys;
+    std::string handled;
+    for (const auto &[symbol, file] : files) {
+        auto key = std::make_unique<TSndBitBtn>(nullptr);
+        key->Sound()->LoadFromFile(QStringLiteral(VOX_ASSETS_DIR "/tones/%1.wav").arg(file));
+        key->OnClick.set([&handled, s = symbol](QObject *) { handled += s; });
+        keys[symbol] = std::move(key);
+    }
+
+    std::size_t begin = mark();
+    for (char symbol : digits)
+        keys.at(symbol)->Click();
+    EXPECT_EQ(handled, digits);
+    std::vector<std::uint8_t> recording = recordingFrom(begin);
+    EXPECT_EQ(findSegments(recording).size(), digits.size());
+    EXPECT_EQ(decodeWithSpandsp(recording, m_dir.path()), digits);
+    EXPECT_EQ(decodeWithMultimon(recording, m_dir.path()), digits);
 }
 
 TEST(AudioWithoutServer, FailsAtOnce)

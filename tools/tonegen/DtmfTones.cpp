@@ -11,13 +11,17 @@ namespace {
 
 // The row tone is loudest on the top row and falls row by row, while the
 // column tone stays about level, as on the recordings these clips replace.
+// On the bottom row the column tone is the louder one; exchanges refuse a
+// tone pair whose column tone is more than 4 dB above its row tone, so the
+// row tones of 0 and # are raised to keep that gap under 3.5 dB (the
+// recordings' 0 was 4.6 dB apart and a strict receiver did not hear it).
 const QList<DtmfKey> keys = {
     {'1', "1", 697, 1209, 12.6, 9.4}, {'2', "2", 697, 1336, 13.2, 8.3},
     {'3', "3", 697, 1477, 13.4, 7.9}, {'4', "4", 770, 1209, 10.1, 9.1},
     {'5', "5", 770, 1336, 10.4, 9.2}, {'6', "6", 770, 1477, 11.2, 7.9},
     {'7', "7", 852, 1209, 8.0, 8.8},  {'8', "8", 852, 1336, 7.8, 8.9},
     {'9', "9", 852, 1477, 8.2, 8.0},  {'*', "star", 941, 1209, 5.4, 7.9},
-    {'0', "0", 941, 1336, 5.5, 9.3},  {'#', "hash", 941, 1477, 5.2, 8.2},
+    {'0', "0", 941, 1336, 6.3, 9.3},  {'#', "hash", 941, 1477, 5.5, 8.2},
 };
 
 // Fixed starting phases: the clip starts mid-wave, at full level, so a
