@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers TTaskIcon, TNoTask and TJustOne32 with the class registry, so
+// that layouts can name them.
+void registerDesktopClasses();

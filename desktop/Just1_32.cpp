@@ -1,0 +1,96 @@
+#include "desktop/Just1_32.h"
+
+#include "framework/ExitList.h"
+#include "platform/desktop/WinBase.h"
+#include "platform/desktop/WinUser.h"
+
+#include <cstring>
+
+TPreviousInstance *PreviousInstance = nullptr;
+
+namespace {
+
+// The sizes of the buffers the names pass through.
+constexpr DWORD PathBufferSize = 261;
+constexpr std::size_t MaxFileName = 255;
+
+} // namespace
+
+void TPreviousInstance::SetExeTitle(const char *fileName)
+{
+    const std::string name = fileName ? fileName : "";
+    if (name.find(".EXE") != std::string::npos)
+        m_exeTitle = name.substr(0, name.size() - 4);
+}
+
+void TPreviousInstance::CheckRunning()
+{
+    char path[PathBufferSize] = {};
+    GetModuleFileNameA(nullptr, path, PathBufferSize);
+    // "/" ends a folder here. "\" and ":" are taken as separators as well;
+    // at worst that shortens an odd file name, the same way for every copy.
+    const char *name = path;
+    for (const char *p = path; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            name = p + 1;
+    char fileName[PathBufferSize] = {};
+    std::memcpy(fileName, name, strnlen(name, MaxFileName));
+
+    SetExeTitle(fileName);
+    Mutex = CreateMutexA(nullptr, TRUE, fileName);
+    if (Mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+        AlreadyRunning = true;
+        // The handle holds nothing; dropped at once, so the finalisation has
+        // nothing left to close.
+        CloseHandle(Mutex);
+        Mutex = nullptr;
+    } else {
+        AlreadyRunning = false;
+    }
+}
+
+void Just1_32_Initialization()
+{
+    AddExitProc(Just1_32_Finalization);
+    PreviousInstance = new TPreviousInstance;
+    PreviousInstance->CheckRunning();
+}
+
+void Just1_32_Finalization()
+{
+    if (PreviousInstance && PreviousInstance->Mutex) {
+        CloseHandle(PreviousInstance->Mutex);
+        PreviousInstance->Mutex = nullptr;
+    }
+}
+
+std::function<void(int)> TJustOne32::endProcess = [](int exitCode) { Halt(exitCode); };
+
+TJustOne32::TJustOne32(TComponent *owner) : QObject(nullptr), TComponent(owner)
+{
+    if (PreviousInstance && PreviousInstance->AlreadyRunning)
+        handOver();
+}
+
+TJustOne32::~TJustOne32() = default;
+
+void TJustOne32::handOver()
+{
+    // Without ".EXE" in the file name the title is empty, and a search for
+    // an empty title would pick and retitle some unrelated window.
+    const std::string &title = PreviousInstance->ExeTitle();
+    if (!title.empty()) {
+        char name[PathBufferSize] = {};
+        std::strncpy(name, title.c_str(), PathBufferSize - 1);
+        if (const HWND found = FindWindowA(nullptr, name))
+            SetWindowTextA(found, "Already Loaded");
+        // The retitled window no longer matches: this finds another one.
+        if (const HWND found = FindWindowA(nullptr, name)) {
+            if (IsIconic(found))
+                ShowWindow(found, SW_RESTORE);
+            else
+                BringWindowToTop(found);
+        }
+    }
+    endProcess(0);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "framework/Component.h"
+#include "platform/desktop/WinDef.h"
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+// One copy of the program at a time. At start-up the unit's initialisation
+// asks a named mutex, named after the program's file name, whether a copy
+// runs already; a TJustOne32 component on the main window then ends a
+// second copy while that window is built, after bringing the running copy's
+// window forward.
+
+// What start-up found out; one per process, kept until the process ends.
+class TPreviousInstance {
+public:
+    // The program's file name without ".EXE"; empty when the name has no
+    // ".EXE" in capitals.
+    const std::string &ExeTitle() const { return m_exeTitle; }
+    // With ".EXE" anywhere in fileName the last four characters are
+    // dropped, whatever they are; otherwise ExeTitle stays as it is.
+    void SetExeTitle(const char *fileName);
+
+    // Takes the named mutex, or finds that another copy holds it.
+    void CheckRunning();
+
+    HANDLE Mutex = nullptr; // held while this is the first copy
+    bool AlreadyRunning = false;
+
+private:
+    std::string m_exeTitle;
+};
+
+extern TPreviousInstance *PreviousInstance;
+
+// Called by the program's entry once the framework has started: puts the
+// finalisation on the exit list, then creates PreviousInstance and decides.
+void Just1_32_Initialization();
+// Closes the mutex handle if this copy still holds it.
+void Just1_32_Finalization();
+
+// Placed last on the main window: in a second copy its construction hands
+// over to the running copy and ends the process.
+class TJustOne32 : public QObject, public TComponent {
+    Q_OBJECT
+public:
+    explicit TJustOne32(TComponent *owner = nullptr);
+    ~TJustOne32() override;
+    QObject *object() override { return this; }
+
+    // Ends the process with the given exit code; Halt, unless replaced.
+    static std::function<void(int exitCode)> endProcess;
+
+private:
+    void handOver();
+};
