@@ -1,6 +1,7 @@
 #include "framework/Application.h"
 #include "framework/Exceptions.h"
 #include "framework/ExitList.h"
+#include "framework/Form.h"
 #include "framework/Icon.h"
 #include "framework/QtApplication.h"
 
@@ -39,9 +40,8 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         event->ignore();
-        if (auto *form = m_app->MainForm() ? qobject_cast<QWidget *>(m_app->MainForm()->object())
-                                           : nullptr)
-            form->close();
+        if (auto *form = dynamic_cast<TWindowHost *>(m_app->MainForm()))
+            form->Close();
     }
 
 private:
@@ -143,9 +143,12 @@ void TApplication::Run()
     m_running = true;
     if (m_handleVisible)
         m_handle->show();
-    if (ShowMainForm && m_mainForm)
-        if (auto *w = qobject_cast<QWidget *>(m_mainForm->object()))
+    if (ShowMainForm && m_mainForm) {
+        if (auto *form = dynamic_cast<TForm *>(m_mainForm))
+            form->Show();
+        else if (auto *w = qobject_cast<QWidget *>(m_mainForm->object()))
             w->show();
+    }
     while (!m_terminated)
         QApplication::exec();
     m_running = false;

@@ -35,17 +35,31 @@ public:
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main
-    // form. The form's constructor loads its layout and runs OnCreate.
+    // form. reference is set as soon as the form object exists, so that its
+    // layout's components and its OnCreate handler can already reach it;
+    // then the form reads its layout and runs OnCreate (AfterConstruction).
+    // If that fails, the form is destroyed, reference is null again and the
+    // error is passed on.
     template <class T> void CreateForm(T *&reference)
     {
-        reference = new T(this);
-        formCreated(reference);
+        T *form = new T(this);
+        reference = form;
+        if constexpr (requires { form->AfterConstruction(); }) {
+            try {
+                form->AfterConstruction();
+            } catch (...) {
+                reference = nullptr;
+                delete form;
+                throw;
+            }
+        }
+        formCreated(form);
     }
     TComponent *MainForm() const { return m_mainForm; }
     bool ShowMainForm = true;
 
-    // Puts the clean-up on the exit list, shows the main form and handles
-    // messages until terminated.
+    // Puts the clean-up on the exit list, shows the main form (as its Show
+    // does: visible, in front, active) and handles messages until terminated.
     void Run();
     // Posts the quit message; taking it sets Terminated and ends every loop.
     void Terminate();

@@ -29,6 +29,7 @@ TControl::TControl(QWidget *self, TComponent *owner)
 {
     QObject::connect(m_font.get(), &TFont::changed, m_widget, [this] { onFontChanged(); });
     applyFont();
+    registerEvent("OnClick", &OnClick);
 }
 
 TControl::~TControl()

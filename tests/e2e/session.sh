@@ -43,6 +43,7 @@ start() {
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$dir/logs/xvfb.log" 2>&1 &
     echo $! >>"$dir/pids"
     export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
+    deadline_wait 10 test -S "/tmp/.X11-unix/X$n" || { echo "X server did not start" >&2; return 1; }
 
     openbox --sm-disable >"$dir/logs/openbox.log" 2>&1 &
     echo $! >>"$dir/pids"

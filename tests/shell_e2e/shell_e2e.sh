@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The form layer on a real desktop (X server, openbox, tint2), checked from
+# outside as a person's window manager and taskbar see it:
+#   shell_e2e.sh SHELL_APP WM_DELETE OUTPUT_DIR
+# Needs DISPLAY (the e2e desktop's env file) and xprop, xwininfo, xdotool,
+# wmctrl and ImageMagick's import. Leaves a screenshot of the window in
+# OUTPUT_DIR.
+set -euo pipefail
+app=${1:?shell_app}
+wm_delete=${2:?wm_delete}
+out=${3:?output folder}
+mkdir -p "$out"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: polls until COMMAND succeeds.
+wait_for() {
+    local end=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < end)) || fail "timed out waiting until $what"
+        sleep 0.05
+    done
+}
+
+hex() { printf '0x%x' "$1"; }
+client_list() { xprop -root -notype _NET_CLIENT_LIST | sed 's/^[^#]*# //; s/,/ /g'; }
+in_client_list() { client_list | tr ' ' '\n' | grep -qix "$(hex "$1")"; }
+viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
+skips_taskbar() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
+shown_off_taskbar() { viewable "$1" && in_client_list "$1" && skips_taskbar "$1"; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# start NAME ARGS...: runs the program and sets pid, app_win, found_win and
+# form_win from the line it prints once its window exists.
+start() {
+    local name=$1
+    shift
+    "$app" "$@" >"$out/$name.out" 2>"$out/$name.err" &
+    pid=$!
+    wait_for 20 "$name reports its windows" grep -q '^pid ' "$out/$name.out"
+    read -r _ _ _ app_win _ found_win _ form_win <"$out/$name.out"
+}
+
+# expect_exit_zero: waits, with a deadline, for the program to end with 0.
+expect_exit_zero() {
+    wait_for 10 "the program ends" gone "$pid"
+    local rc=0
+    wait "$pid" || rc=$?
+    ((rc == 0)) || fail "exit code $rc"
+}
+
+# --- A normal start --------------------------------------------------------
+start normal
+trap 'kill -9 $pid 2>/dev/null || true' EXIT
+[[ $found_win == "$app_win" ]] || fail "FindWindowA found $found_win, not the application window $app_win"
+wait_for 10 "the window is shown off the taskbar" shown_off_taskbar "$form_win"
+unmapped "$app_win" || fail "the application window is still mapped"
+xprop -id "$form_win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "not the layout's icon"
+
+# Centred on the screen: the frame's middle is the screen's, give or take
+# what the window manager's frame adds before the window has one.
+read -r sx sy < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+read -r cx cy cw ch < <(xwininfo -id "$form_win" |
+    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+         /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+read -r fl fr ft fb < <(xprop -id "$form_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+mid_x=$(((cx - fl) + (cw + fl + fr) / 2))
+mid_y=$(((cy - ft) + (ch + ft + fb) / 2))
+dx=$((mid_x - sx / 2)) dy=$((mid_y - sy / 2))
+((dx * dx <= 16 * 16 && dy * dy <= 16 * 16)) ||
+    fail "window centre $mid_x,$mid_y is off the screen centre by $dx,$dy"
+((cw == 300 && ch == 170)) || fail "client area ${cw}x$ch, not 300x170"
+
+# Not resizable: the smallest and largest sizes are the same, and the window
+# manager offers neither resizing nor maximising.
+hints=$(xprop -id "$form_win" WM_NORMAL_HINTS)
+grep -q 'minimum size: 300 by 170' <<<"$hints" && grep -q 'maximum size: 300 by 170' <<<"$hints" ||
+    fail "resizable: $hints"
+actions=$(xprop -id "$form_win" _NET_WM_ALLOWED_ACTIONS)
+grep -qE '_NET_WM_ACTION_(RESIZE|MAXIMIZE)' <<<"$actions" && fail "resizable: $actions"
+grep -q _NET_WM_ACTION_CLOSE <<<"$actions" || fail "no close box: $actions"
+
+# No window of the program has a taskbar button.
+for client in $(client_list); do
+    owner=$(xprop -id "$client" _NET_WM_PID | awk '{print $3}')
+    if [[ $owner == "$pid" ]] && ! skips_taskbar "$client"; then
+        fail "window $client of the program is on the taskbar"
+    fi
+done
+
+# What it looks like.
+import -window root -crop "$((cw + fl + fr))x$((ch + ft + fb))+$((cx - fl))+$((cy - ft))" \
+    "$out/shell-window.png"
+
+# A close request to the (hidden) application window closes the main form,
+# whose handler hides it.
+"$wm_delete" "$app_win"
+wait_for 10 "the close request hid the window" unmapped "$form_win"
+in_client_list "$form_win" && fail "hidden window still in the client list"
+kill -USR1 "$pid" # Show
+wait_for 10 "the window is back, still off the taskbar" shown_off_taskbar "$form_win"
+
+# Hidden behind Qt's back by another program: Show must map it again.
+xdotool windowunmap "$form_win"
+wait_for 10 "the window is withdrawn" unmapped "$form_win"
+kill -USR1 "$pid"
+wait_for 10 "the window is shown again after an outside hide" shown_off_taskbar "$form_win"
+
+# The desktop session ends the program with SIGTERM: exit code 0.
+kill -TERM "$pid"
+expect_exit_zero
+
+# --- Closing the main form for good ends the program ------------------------
+start free --free-on-close
+wait_for 10 "the window is shown" shown_off_taskbar "$form_win"
+wmctrl -i -c "$(hex "$form_win")" # the close box
+expect_exit_zero
+trap - EXIT
+echo "shell end-to-end checks passed"
