@@ -32,6 +32,18 @@ TControl::TControl(QWidget *self, TComponent *owner)
     registerEvent("OnClick", &OnClick);
 }
 
+bool TControl::storesPartWhole(const char *name) const
+{
+    return qstrcmp(name, "Font") == 0 && !m_parentFont;
+}
+
+bool TControl::isPropertyStored(const char *name) const
+{
+    if (qstrcmp(name, "Width") == 0 || qstrcmp(name, "Height") == 0)
+        return isSizeStored();
+    return true;
+}
+
 TControl::~TControl()
 {
     // The widget part outlives this mixin and deletes the child widgets

@@ -73,6 +73,12 @@ public:
     virtual QWidget *clientWidget() const { return m_widget; }
     // Windowed controls take part in tab orders and can hold the focus.
     virtual bool windowed() const { return true; }
+    // Whether a layout stores the size: not where the control sizes itself.
+    virtual bool isSizeStored() const { return true; }
+    // A font that no longer follows the parent's started from the parent's
+    // values, so a layout stores all of it.
+    bool storesPartWhole(const char *name) const override;
+    bool isPropertyStored(const char *name) const override;
 
     bool HasParent() const override { return true; }
     TComponent *GetParentComponent() const override { return m_parent; }

@@ -56,6 +56,9 @@ class TForm : public TWinControl, public TWindowHost {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(TBorderIcons BorderIcons READ BorderIcons WRITE SetBorderIcons)
+    // The outer size follows from the client size and the frame: not stored.
+    Q_PROPERTY(int Width READ Width WRITE SetWidth STORED false)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight STORED false)
     Q_PROPERTY(int ClientWidth READ ClientWidth WRITE SetClientWidth)
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
     Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)

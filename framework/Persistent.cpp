@@ -32,6 +32,16 @@ void TPersistent::AssignError(TPersistent *source)
 
 void TPersistent::DefineProperties(TFiler *) {}
 
+bool TPersistent::storesPartWhole(const char *) const
+{
+    return false;
+}
+
+bool TPersistent::isPropertyStored(const char *) const
+{
+    return true;
+}
+
 TPersistent *asPersistent(QObject *object)
 {
     return dynamic_cast<TPersistent *>(object);

@@ -28,6 +28,13 @@ public:
     // Declares values that are stored in a layout without being published
     // properties. Declares nothing here.
     virtual void DefineProperties(TFiler *filer);
+    // Whether a layout stores every value of the owned object property
+    // `name`, rather than only those that differ from a new object's: the
+    // case where the part's values did not start from its defaults.
+    virtual bool storesPartWhole(const char *name) const;
+    // Whether a layout stores the published property `name` at all (for
+    // values the object derives itself in some states).
+    virtual bool isPropertyStored(const char *name) const;
 
 protected:
     virtual void AssignTo(TPersistent *dest);

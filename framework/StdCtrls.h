@@ -23,6 +23,7 @@ public:
     ~TLabel() override;
 
     bool windowed() const override { return false; }
+    bool isSizeStored() const override { return !AutoSize(); }
 
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);

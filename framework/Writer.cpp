@@ -5,6 +5,7 @@
 #include "framework/Exceptions.h"
 #include "framework/LayoutProperties.h"
 #include "framework/MemoryStream.h"
+#include "framework/Persistent.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -75,6 +76,15 @@ void TWriter::writeComponent(TComponent *component, int depth)
     component->setComponentState(csWriting, false);
 }
 
+namespace {
+// A class may declare a property again to change how it is stored; only the
+// most derived declaration counts.
+bool isShadowed(const QMetaObject *meta, int index)
+{
+    return meta->indexOfProperty(meta->property(index).name()) != index;
+}
+} // namespace
+
 void TWriter::writeProperties(QObject *object, QObject *defaults, const QByteArray &prefix,
                               int depth)
 {
@@ -84,7 +94,9 @@ void TWriter::writeProperties(QObject *object, QObject *defaults, const QByteArr
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty prop = meta->property(i);
         if (!isPublishedProperty(prop) || isObjectProperty(prop) || !prop.isReadable() ||
-            !prop.isWritable() || !prop.isStored())
+            !prop.isWritable() || !prop.isStored() || isShadowed(meta, i))
+            continue;
+        if (const TPersistent *p = asPersistent(object); p && !p->isPropertyStored(prop.name()))
             continue;
         LayoutValue value;
         if (!toLayoutValue(prop, prop.read(object), value))
@@ -106,10 +118,12 @@ void TWriter::writeProperties(QObject *object, QObject *defaults, const QByteArr
         QObject *part = ownedObjectValue(prop, object);
         if (!part)
             continue;
+        const TPersistent *owner = asPersistent(object);
         QObject *defaultPart =
-            defaults ? ownedObjectValue(findPublishedProperty(defaults->metaObject(), prop.name()),
-                                        defaults)
-                     : nullptr;
+            defaults && !(owner && owner->storesPartWhole(prop.name()))
+                ? ownedObjectValue(findPublishedProperty(defaults->metaObject(), prop.name()),
+                                   defaults)
+                : nullptr;
         writeProperties(part, defaultPart, prefix + prop.name() + '.', depth + 1);
     }
 }

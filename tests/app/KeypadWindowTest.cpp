@@ -4,9 +4,12 @@
 #include "framework/Application.h"
 #include "framework/Buttons.h"
 #include "framework/MemoryStream.h"
+#include "framework/Writer.h"
 #include "platform/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -77,6 +80,20 @@ protected:
 };
 
 } // namespace
+
+TEST_F(KeypadWindow, StoredLayoutWritesBackByteForByte)
+{
+    QFile stored(QStringLiteral(":/layouts/TfrmMain"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray written = writeLayout(frmMain);
+    if (written != stored.readAll()) {
+        // Left for `layoutc print`, to see where the text form strays.
+        QFile out(QDir::temp().filePath(QStringLiteral("TfrmMain.written")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(written);
+        ADD_FAILURE() << "written back differently; see " << out.fileName().toStdString();
+    }
+}
 
 TEST_F(KeypadWindow, TwinsCarryTheirKeysClipsAndCommandKeysNone)
 {
