@@ -1,5 +1,7 @@
 #include "framework/Graphics.h"
 
+#include <cstring>
+
 #include <QList>
 #include <cstdint>
 
@@ -196,7 +198,29 @@ QImage decodeIconPng(const Bytes &png)
     constexpr int64_t maxIconSide = 1024;
     if (w <= 0 || h <= 0 || w > maxIconSide || h > maxIconSide)
         png.fail(QStringLiteral("PNG image of %1 x %2 out of range").arg(w).arg(h));
-    const QImage image = QImage::fromData(png.at(0), int(png.size()), "PNG");
+    // Only the chunks that make the picture reach the decoder: compressed
+    // text and profile chunks can inflate without bound, and an icon needs
+    // none of them.
+    static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!png.has(0, 8) || std::memcmp(png.at(0), signature, 8) != 0)
+        png.fail(QStringLiteral("PNG signature missing"));
+    QByteArray kept(reinterpret_cast<const char *>(png.at(0)), 8);
+    int64_t at = 8;
+    bool ended = false;
+    while (!ended) {
+        if (!png.has(at, 8))
+            png.fail(QStringLiteral("PNG chunk past the end"));
+        const uchar *c = png.at(at);
+        const int64_t length = int64_t(c[0]) << 24 | c[1] << 16 | c[2] << 8 | c[3];
+        if (!png.has(at + 8, length + 4))
+            png.fail(QStringLiteral("PNG chunk past the end"));
+        const QByteArray type(reinterpret_cast<const char *>(c + 4), 4);
+        ended = type == "IEND";
+        if (type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND" || type == "tRNS")
+            kept.append(reinterpret_cast<const char *>(c), qsizetype(length + 12));
+        at += length + 12;
+    }
+    const QImage image = QImage::fromData(kept, "PNG");
     if (image.isNull())
         png.fail(QStringLiteral("PNG image cannot be decoded"));
     return image.convertToFormat(QImage::Format_ARGB32);
