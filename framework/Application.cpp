@@ -1,6 +1,7 @@
 #include "framework/Application.h"
 #include "framework/Exceptions.h"
 #include "framework/ExitList.h"
+#include "framework/Font.h"
 #include "framework/Form.h"
 #include "framework/Icon.h"
 #include "framework/QtApplication.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 TApplication *Application = nullptr;
+std::function<void()> InitProc;
 
 namespace {
 
@@ -119,7 +121,11 @@ void TApplication::SetTitle(const QString &title)
         m_handle->setWindowTitle(title);
 }
 
-void TApplication::Initialize() {}
+void TApplication::Initialize()
+{
+    if (InitProc)
+        InitProc();
+}
 
 void TApplication::formCreated(TComponent *form)
 {
@@ -223,12 +229,13 @@ QString TApplication::provisionalTitle(const QString &exePath)
 
 void FrameworkStartup(int &argc, char **argv)
 {
-    new TQtApplication(argc, argv);
+    QCoreApplication *ownApp = qApp ? nullptr : new TQtApplication(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    registerFontSubstitutes();
     Application = new TApplication(QCoreApplication::applicationFilePath());
-    AddExitProc([] {
+    AddExitProc([ownApp] {
         delete Application;
-        delete qApp;
+        delete ownApp;
     });
     watchTerminationSignals();
 }

@@ -31,7 +31,7 @@ public:
     // The application window.
     QWidget *Handle() const { return m_handle.get(); }
 
-    // The framework's initialisation hook; none is registered.
+    // Runs InitProc if one is registered.
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main
@@ -104,7 +104,11 @@ private:
 
 extern TApplication *Application;
 
+// The framework's initialisation hook, run by TApplication::Initialize.
+extern std::function<void()> InitProc;
+
 // The framework's start-up: the Qt application (whose event dispatch hands
 // every escaping error to Application->HandleException) and the application
-// object, with their finalisation put first on the exit list.
+// object, with their finalisation put first on the exit list. A Qt
+// application that exists already is used, and left alone at the end.
 void FrameworkStartup(int &argc, char **argv);

@@ -1,6 +1,34 @@
 #include "framework/Font.h"
 
+#include <QStringList>
 #include <cmath>
+
+void registerFontSubstitutes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Faces with the widths of the named ones. The 8-point "MS Sans Serif"
+    // sets text as wide as the Arial widths at 11 pixels, with a line of 12
+    // to 13; a wider fallback would wrap the memo's lines.
+    const struct {
+        const char *family;
+        const char *substitutes[3];
+    } table[] = {
+        {"MS Sans Serif", {"Liberation Sans", "Arimo", "Arial"}},
+        {"Arial", {"Liberation Sans", "Arimo", nullptr}},
+        {"Times New Roman", {"Liberation Serif", "Tinos", nullptr}},
+        {"Courier New", {"Liberation Mono", "Cousine", nullptr}},
+    };
+    for (const auto &entry : table) {
+        QStringList list;
+        for (const char *name : entry.substitutes)
+            if (name)
+                list += QString::fromLatin1(name);
+        QFont::insertSubstitutions(QString::fromLatin1(entry.family), list);
+    }
+}
 
 TFont::TFont() = default;
 TFont::~TFont() = default;
@@ -71,6 +99,7 @@ bool TFont::operator==(const TFont &other) const
 
 QFont TFont::qfont() const
 {
+    registerFontSubstitutes();
     QFont font;
     font.setFamilies({m_name});
     const QString lower = m_name.toLower();

@@ -50,7 +50,8 @@ public:
     void Assign(TPersistent *source) override;
     bool operator==(const TFont &other) const;
 
-    // The Qt font to draw with; the family falls back by kind (serif, sans
+    // The Qt font to draw with; the family falls back to a substitute of the
+    // same metrics (registerFontSubstitutes), then by kind (serif, sans
     // serif, fixed) when this system lacks the named one.
     QFont qfont() const;
     QColor qcolor() const { return ColorToQColor(m_color); }
@@ -70,6 +71,12 @@ private:
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFont::TFontStyles)
+
+// Tells Qt which installed families stand in for the ones layouts name
+// ("MS Sans Serif", "Times New Roman", ...): faces with the same character
+// widths, so that text takes the room the layouts give it. Runs once; the
+// framework's start-up and the first TFont::qfont() call it.
+void registerFontSubstitutes();
 
 using TFontStyle = TFont::TFontStyle;
 using TFontStyles = TFont::TFontStyles;

@@ -320,6 +320,26 @@ void TForm::centreOnScreen()
          area.y() + (area.height() - outer.height()) / 2);
 }
 
+bool TForm::frameKnown() const
+{
+    return frameGeometry().size() != size();
+}
+
+void TForm::placeFrameOnce()
+{
+    if (!m_placeFrame || !frameKnown())
+        return;
+    m_placeFrame = false;
+    // The client area was placed where the frame was meant to be; a window
+    // moved meanwhile, or framed in place already, stays where it is.
+    if (pos() == m_framePos || geometry().topLeft() != m_framePos)
+        return;
+    if (m_position == poScreenCenter)
+        centreOnScreen();
+    else
+        move(m_framePos);
+}
+
 void TForm::Show()
 {
     TControl::SetVisible(true);
@@ -328,8 +348,12 @@ void TForm::Show()
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible()) {
-        if (!m_shownBefore && m_position == poScreenCenter)
-            centreOnScreen();
+        if (!m_shownBefore) {
+            if (m_position == poScreenCenter)
+                centreOnScreen();
+            m_placeFrame = !frameKnown();
+            m_framePos = pos();
+        }
         m_shownBefore = true;
         QWidget::show();
     } else {
@@ -489,6 +513,11 @@ bool TForm::event(QEvent *event)
     case QEvent::Hide:
         // Keeps Visible true to what shows, however it came about.
         TControl::SetVisible(isVisible());
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        placeFrameOnce();
         break;
     default:
         break;

@@ -120,7 +120,9 @@ public:
     // Left and Top place the window's frame, and Width and Height are its
     // outer size, as far as the frame is known: before the window manager
     // has framed any window of the program they are those of the client
-    // area.
+    // area. A window shown for the first time before its frame is known is
+    // put in place again, frame included, once the window manager framed it
+    // (unless it was moved meanwhile).
     QRect BoundsRect() const override;
     void SetBounds(int left, int top, int width, int height) override;
     // Showing or hiding; while the layout is read, only remembered.
@@ -165,6 +167,8 @@ private:
     void setClientSize(int width, int height);
     bool fixedSize() const;
     void centreOnScreen();
+    bool frameKnown() const;
+    void placeFrameOnce();
     // Runs OnClose at the end of a modal show; false when it keeps the window.
     bool closeModal();
     class ModalBlocker;
@@ -180,6 +184,10 @@ private:
 
     bool m_creating = true;
     bool m_shownBefore = false;
+    // Shown for the first time before the window manager said how large its
+    // frame is: the frame goes where it belongs once that is known.
+    bool m_placeFrame = false;
+    QPoint m_framePos;
     bool m_modal = false;
     bool m_freeAfterModal = false;
     QEventLoop *m_modalLoop = nullptr;

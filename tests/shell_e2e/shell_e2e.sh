@@ -62,18 +62,22 @@ wait_for 10 "the window is shown off the taskbar" shown_off_taskbar "$form_win"
 unmapped "$app_win" || fail "the application window is still mapped"
 xprop -id "$form_win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "not the layout's icon"
 
-# Centred on the screen: the frame's middle is the screen's, give or take
-# what the window manager's frame adds before the window has one.
+# Centred on the screen, frame included: the frame's middle is the screen's
+# to a pixel (the window is placed again once its frame is known).
 read -r sx sy < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-read -r cx cy cw ch < <(xwininfo -id "$form_win" |
-    awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-         /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-read -r fl fr ft fb < <(xprop -id "$form_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-mid_x=$(((cx - fl) + (cw + fl + fr) / 2))
-mid_y=$(((cy - ft) + (ch + ft + fb) / 2))
-dx=$((mid_x - sx / 2)) dy=$((mid_y - sy / 2))
-((dx * dx <= 16 * 16 && dy * dy <= 16 * 16)) ||
-    fail "window centre $mid_x,$mid_y is off the screen centre by $dx,$dy"
+# centred: sets cx cy cw ch (the client area) and dx dy (the frame's middle
+# off the screen's); succeeds within a pixel.
+centred() {
+    read -r cx cy cw ch < <(xwininfo -id "$form_win" |
+        awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+             /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
+    read -r fl fr ft fb < <(xprop -id "$form_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    dx=$(((cx - fl) + (cw + fl + fr) / 2 - sx / 2))
+    dy=$(((cy - ft) + (ch + ft + fb) / 2 - sy / 2))
+    ((dx * dx <= 1 && dy * dy <= 1))
+}
+wait_for 10 "the window is centred, frame included" centred
+centred
 ((cw == 300 && ch == 170)) || fail "client area ${cw}x$ch, not 300x170"
 
 # Not resizable: the smallest and largest sizes are the same, and the window

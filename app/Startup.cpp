@@ -1,0 +1,29 @@
+#include "app/Startup.h"
+#include "app/aboutu.h"
+#include "app/mainU.h"
+#include "desktop/DesktopClasses.h"
+#include "desktop/Just1_32.h"
+#include "framework/Application.h"
+#include "framework/Buttons.h"
+#include "framework/Form.h"
+#include "platform/SoundOutput.h"
+#include "sound/Sndbtn.h"
+
+void startVoxaline()
+{
+    registerControlClasses();
+    registerFormClasses();
+    registerSoundClasses();
+    registerDesktopClasses();
+    // The guard's start-up is the last before the program's own steps.
+    Just1_32_Initialization();
+
+    Application->Initialize();
+    // Set before the keypad window is built: its taskbar-button hider looks
+    // up the application window by this title.
+    Application->SetTitle(QStringLiteral("Voxaline"));
+    Application->CreateForm(frmMain);
+    Application->CreateForm(frmAbout);
+    // Connect to the sound server now rather than on the first key press.
+    soundOutput().warmUp();
+}
