@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing. Usage: deps.sh build|test
+# "build" is what scripts/run needs: on a machine with no display, also the
+# virtual desktop it runs the program in.
 set -euo pipefail
 
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
-            libx11-dev libxcb1-dev libgl-dev pulseaudio)
-test_pkgs=(libgtest-dev clang libclang-rt-14-dev xvfb xauth openbox tint2 xdotool x11-utils
-           wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind)
+            libx11-dev libxcb1-dev libgl-dev fonts-liberation2)
+desktop_pkgs=(xvfb openbox tint2 pulseaudio)
+test_pkgs=(libgtest-dev clang libclang-rt-14-dev "${desktop_pkgs[@]}" xauth xdotool x11-utils
+           wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind
+           desktop-file-utils)
 
 want=("${build_pkgs[@]}")
-[[ "${1:-build}" == test ]] && want+=("${test_pkgs[@]}")
+if [[ "${1:-build}" == test ]]; then
+    want+=("${test_pkgs[@]}")
+elif [[ -z ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
+    want+=("${desktop_pkgs[@]}")
+fi
 
 missing=()
 for p in "${want[@]}"; do

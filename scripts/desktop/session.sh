@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# A private desktop for end-to-end tests: Xvfb, the openbox window manager,
-# the tint2 taskbar with its system tray, and a PulseAudio server with a null
-# sink "vox" (u8, 11025 Hz, mono). Nothing is assumed to run beforehand.
+# A private desktop: Xvfb, the openbox window manager, the tint2 taskbar with
+# its system tray, and a PulseAudio server with a null sink "vox" (u8, 11025 Hz,
+# mono). Nothing is assumed to run beforehand. The end-to-end tests run in it,
+# and so do scripts/run on a machine with no display and bench/startup.sh.
 #
 #   session.sh start DIR   starts everything; DIR/env holds the variables to source
 #   session.sh stop DIR    stops what start started
@@ -34,16 +35,19 @@ stop() {
 start() {
     mkdir -p "$dir/runtime" "$dir/home" "$dir/logs"
     chmod 700 "$dir/runtime"
+    stop # a desktop still running from an earlier start in this folder
     : >"$dir/pids"
+    rm -f "$dir/display" "$dir/pulse.sock" # left by a desktop that was not stopped
     trap 'stop' ERR
 
-    # A free display: one whose lock file does not exist.
-    local n=90
-    while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$dir/logs/xvfb.log" 2>&1 &
+    # Xvfb picks a free display itself and writes its number once it serves
+    # connections; choosing one here could race another desktop starting.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$dir/display" >"$dir/logs/xvfb.log" 2>&1 &
     echo $! >>"$dir/pids"
-    export DISPLAY=":$n" XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
-    deadline_wait 10 test -S "/tmp/.X11-unix/X$n" || { echo "X server did not start" >&2; return 1; }
+    deadline_wait 10 grep -q . "$dir/display" || { echo "X server did not start" >&2; return 1; }
+    DISPLAY=":$(head -n 1 "$dir/display")"
+    export DISPLAY XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
 
     openbox --sm-disable >"$dir/logs/openbox.log" 2>&1 &
     echo $! >>"$dir/pids"
@@ -59,7 +63,9 @@ start() {
         >"$dir/logs/pulse.log" 2>&1 &
     echo $! >>"$dir/pids"
     export PULSE_SERVER="unix:$dir/pulse.sock"
-    deadline_wait 10 pactl info || { echo "audio server did not start" >&2; return 1; }
+    # The socket appears while the server loads its modules, but connections
+    # are served only after all of them: a client that connects finds the sink.
+    deadline_wait 10 test -S "$dir/pulse.sock" || { echo "audio server did not start" >&2; return 1; }
 
     cat >"$dir/env" <<ENV
 export DISPLAY=$DISPLAY
