@@ -31,6 +31,9 @@ constexpr microseconds WritePiece{4000000};
 // withdraw what it has not played yet, and the end was only predicted.
 constexpr microseconds RetireDelay{100000};
 constexpr microseconds MinRecheck{5000};
+// How long a sound waits for a connection to a server that stopped answering:
+// enough for one that has come back to finish connecting.
+constexpr std::chrono::milliseconds ReconnectGrace{100};
 constexpr std::uint32_t ServerDefault = std::numeric_limits<std::uint32_t>::max();
 
 class LoopLock {
@@ -94,6 +97,11 @@ struct PulseSoundOutput::Impl {
 
     // Under the loop lock.
     bool closing = false;
+    // A wait ran out with no word from the server. Until a connection is up
+    // again, a sound waits for it only briefly, and the connection is left
+    // to go on when it is not up by then: presses queued behind a hung
+    // server would otherwise hold the caller for the sum of their deadlines.
+    bool unanswered = false;
     pa_context *context = nullptr;
     Playback *waiting = nullptr; // waits for the connection
     std::shared_ptr<Playback> background;
@@ -450,6 +458,8 @@ void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
 {
     auto *self = static_cast<Impl *>(userdata);
     pa_context_state_t state = pa_context_get_state(c);
+    if (state == PA_CONTEXT_READY)
+        self->unanswered = false;
     Playback *pb = self->waiting;
     if (pb == nullptr)
         return;
@@ -543,6 +553,8 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
         return false;
     auto pb = d->prepare(wav);
     std::uint64_t stops;
+    auto setup = d->timing.setup;
+    bool reconnecting = false;
     {
         LoopLock lock(d->loop.load());
         d->cancelBackground();
@@ -553,6 +565,9 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
         }
         if (!d->ensureContext())
             return false;
+        reconnecting = d->unanswered && pa_context_get_state(d->context) != PA_CONTEXT_READY;
+        if (reconnecting)
+            setup = std::min<std::chrono::milliseconds>(setup, ReconnectGrace);
         d->start(pb.get());
     }
 
@@ -561,7 +576,7 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
     {
         std::unique_lock lock(d->mutex);
         auto stopped = [&] { return d->stops != stops; };
-        auto setupDeadline = std::max(Clock::now(), pb->notBefore) + d->timing.setup;
+        auto setupDeadline = std::max(Clock::now(), pb->notBefore) + setup;
         d->changed.wait_until(lock, setupDeadline,
                               [&] { return pb->stage != Stage::Waiting || stopped(); });
         timedOut = pb->stage == Stage::Waiting && !stopped();
@@ -586,12 +601,17 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
     }
     {
         LoopLock lock(d->loop.load());
+        // Still waiting for the stream, or for an answer on where playback
+        // stands: the server has stopped answering, not merely fallen behind.
+        const bool noAnswer = timedOut && (!pb->started || pb->timingOp != nullptr);
         if (!heard)
             d->cancel(pb.get());
         // A server that does not answer in time is given up; the next sound
-        // connects afresh.
-        if (timedOut)
+        // connects afresh. A connection being made again goes on.
+        if (timedOut && !reconnecting)
             d->dropContext();
+        if (noAnswer)
+            d->unanswered = true;
     }
     return heard;
 }

@@ -9,7 +9,8 @@
 // Sound output through a PulseAudio server, on libpulse's asynchronous API:
 // one main loop thread and one connection, kept open and made again only
 // after it failed. Every wait has a deadline, so a missing, hung or dying
-// server costs a silent false, never a hang.
+// server costs a silent false, never a hang; once a server has stopped
+// answering, sounds wait only briefly for a new connection to it.
 class PulseSoundOutput : public SoundOutput {
 public:
     struct Timing {
