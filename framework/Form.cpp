@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -518,6 +519,20 @@ bool TForm::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         placeFrameOnce();
+        break;
+    case QEvent::WindowStateChange:
+        // A window manager may minimise a modal form although it offers no
+        // minimise box; with no taskbar button to come back from, the forms
+        // it disables would stay deaf. It comes straight back.
+        if (m_modal && (windowState() & Qt::WindowMinimized))
+            QTimer::singleShot(0, this, [this] {
+                if (!m_modal || !(windowState() & Qt::WindowMinimized))
+                    return;
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            });
         break;
     default:
         break;
