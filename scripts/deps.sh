@@ -7,7 +7,7 @@ set -euo pipefail
 build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libpulse-dev
             libx11-dev libxcb1-dev libgl-dev fonts-liberation2)
 desktop_pkgs=(xvfb openbox tint2 pulseaudio)
-test_pkgs=(libgtest-dev clang libclang-rt-14-dev "${desktop_pkgs[@]}" xauth xdotool x11-utils
+test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]}" xauth xdotool x11-utils
            wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind
            desktop-file-utils)
 
