@@ -2,9 +2,7 @@
 
 TfrmAbout *frmAbout = nullptr;
 
-TfrmAbout::TfrmAbout(TComponent *owner) : TForm(owner)
-{
-}
+TfrmAbout::TfrmAbout(TComponent *owner) : TForm(owner) {}
 
 void TfrmAbout::FormClose(QObject *, TCloseAction &Action)
 {

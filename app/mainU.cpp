@@ -4,9 +4,7 @@
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
 
-TfrmMain::TfrmMain(TComponent *owner) : TForm(owner)
-{
-}
+TfrmMain::TfrmMain(TComponent *owner) : TForm(owner) {}
 
 void TfrmMain::btn1Click(QObject *)
 {

@@ -1,6 +1,7 @@
 #include "framework/Exceptions.h"
 
-Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toStdString())
+Exception::Exception(QString message)
+    : m_message(std::move(message)), m_utf8(m_message.toStdString())
 {
 }
 

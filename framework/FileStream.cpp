@@ -35,8 +35,8 @@ int64_t TFileStream::Read(void *buffer, int64_t count)
 {
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_fd, static_cast<char *>(buffer) + done,
-                                 static_cast<size_t>(count - done));
+        const ssize_t n =
+            ::read(m_fd, static_cast<char *>(buffer) + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -25,7 +25,7 @@ public:
     virtual int64_t Size();
     virtual void SetSize(int64_t newSize);
 
-    void ReadBuffer(void *buffer, int64_t count);   // EReadError when short
+    void ReadBuffer(void *buffer, int64_t count);        // EReadError when short
     void WriteBuffer(const void *buffer, int64_t count); // EWriteError when short
     // Copies count bytes from source (all of it from its start when count is 0).
     int64_t CopyFrom(TStream *source, int64_t count);

@@ -73,8 +73,8 @@ TEST(ToneClips, EachClipSoundsItsKeysTwoTonesAndNoOther)
         ASSERT_EQ(samples.size(), 800);
         // A receiver refuses a pair whose column tone is more than 4 dB
         // above its row tone; keep a margin for the loudspeaker's part.
-        const double twistDb = 20 * std::log10(toneAmplitude(samples, key.highHz) /
-                                               toneAmplitude(samples, key.lowHz));
+        const double twistDb =
+            20 * std::log10(toneAmplitude(samples, key.highHz) / toneAmplitude(samples, key.lowHz));
         EXPECT_LE(twistDb, 3.5);
         for (double hz : dtmfFrequencies) {
             const double a = toneAmplitude(samples, hz);

@@ -1,5 +1,5 @@
-#include "framework/ClassRegistry.h"
 #include "framework/Component.h"
+#include "framework/ClassRegistry.h"
 #include "framework/Events.h"
 #include "framework/Exceptions.h"
 

@@ -105,8 +105,8 @@ TEST(Wave, ShortSourceFailsAndKeepsTheEarlierImage)
     truncated.WriteBuffer("0123456789", 10);
     truncated.SetPosition(0);
 
-    for (TStream *source : {static_cast<TStream *>(notAtStart.get()),
-                            static_cast<TStream *>(&truncated)}) {
+    for (TStream *source :
+         {static_cast<TStream *>(notAtStart.get()), static_cast<TStream *>(&truncated)}) {
         try {
             w.LoadFromStream(source);
             ADD_FAILURE() << "no failure";
