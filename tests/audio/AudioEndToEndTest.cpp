@@ -5,6 +5,7 @@
 // quick false, and the output must find a restarted server again.
 
 #include "platform/MMSystem.h"
+#include "platform/PulseSoundOutput.h"
 #include "sound/Sndbtn.h"
 #include "sound/Waveplay.h"
 #include "tests/audio/AudioRig.h"
@@ -198,6 +199,51 @@ TEST_F(AudioEndToEnd, StoppedServerGivesFalseInTime)
     }
     m_server->resume();
     EXPECT_EQ(play(tone), 1);
+}
+
+// Once a server has left a wait unanswered, the presses queued behind it
+// each fail after a short wait for the new connection rather than the whole
+// setup deadline; the connection goes on, and sound is back as soon as the
+// server answers again.
+TEST_F(AudioEndToEnd, PressesBehindAStoppedServerFailQuicklyUntilItAnswers)
+{
+    PulseSoundOutput::Timing timing;
+    timing.setup = 2s;
+    PulseSoundOutput output(m_server->address(), timing);
+    std::size_t begin = mark();
+    ASSERT_TRUE(output.playSync(dtmfImage('5')));
+    // All of it recorded, so that nothing of it comes in after the server is back.
+    ASSERT_EQ(decodeWithSpandsp(recordingFrom(begin), m_dir.path()), "5");
+
+    m_server->pause();
+    const auto lost = dtmfImage('9');
+    auto start = Clock::now();
+    EXPECT_FALSE(output.playSync(lost));
+    EXPECT_LT(msSince(start), 1.5 * double(timing.setup.count()));
+
+    // Bounds far above the short wait and far below the deadline: a hang
+    // guard that also tells the two apart.
+    constexpr int Presses = 4;
+    const double halfSetup = double(timing.setup.count()) / 2;
+    double total = 0;
+    for (int press = 0; press < Presses; ++press) {
+        start = Clock::now();
+        EXPECT_FALSE(output.playSync(lost)) << "press " << press;
+        double took = msSince(start);
+        EXPECT_LT(took, halfSetup) << "press " << press;
+        total += took;
+    }
+    EXPECT_LT(total, Presses * halfSetup);
+
+    m_server->resume();
+    auto resumed = Clock::now();
+    while (!output.isConnected() && msSince(resumed) < 5000.0)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(output.isConnected()) << "the connection made while it was stopped never came up";
+    begin = mark();
+    EXPECT_TRUE(output.playSync(dtmfImage('7')));
+    // The presses that failed stay unheard.
+    EXPECT_EQ(decodeWithSpandsp(recordingFrom(begin), m_dir.path()), "7");
 }
 
 TEST_F(AudioEndToEnd, NoImageCutsABackgroundSound)

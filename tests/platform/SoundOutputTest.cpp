@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -60,6 +61,12 @@ public:
     }
     bool ok() const { return !m_dir.empty(); }
     std::string address() const { return "unix:" + m_dir + "/pulse.sock"; }
+    // Waits until a client has connected; the connection is left unanswered.
+    bool waitForClient(std::chrono::milliseconds deadline) const
+    {
+        pollfd pending{m_fd, POLLIN, 0};
+        return poll(&pending, 1, int(deadline.count())) == 1;
+    }
 
 private:
     std::string m_dir;
@@ -199,12 +206,16 @@ TEST(PulseSoundOutput, StopFromAnotherThreadEndsAWaitingCall)
     patient.setup = 20s;
     PulseSoundOutput output(hung.address(), patient);
     const std::vector<std::byte> image = clip();
+    // A stop ends the play under way, not one that has yet to begin: stop
+    // once the play has reached the server and waits for its answer.
+    bool reached = false;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(100ms);
+        reached = hung.waitForClient(10s);
         output.stop();
     });
     auto start = Clock::now();
     EXPECT_FALSE(output.playSync(image));
     stopper.join();
+    EXPECT_TRUE(reached);
     EXPECT_LT(secondsSince(start), 10.0);
 }
