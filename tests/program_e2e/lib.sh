@@ -10,29 +10,7 @@ set -euo pipefail
 : "${VOX_PROGRAM:?}" "${VOX_DECODER:?}" "${VOX_OUT:?}"
 mkdir -p "$VOX_OUT"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# wait_for SECONDS WHAT COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-    local end=$((SECONDS + $1)) what=$2
-    shift 2
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < end)) || fail "timed out waiting until $what"
-        sleep 0.05
-    done
-}
-
-hex() { printf '0x%x' "$1"; }
-client_list() { xprop -root -notype _NET_CLIENT_LIST | sed 's/^[^#]*# //; s/,/ /g'; }
-in_client_list() { client_list | tr ' ' '\n' | grep -qix "$(hex "$1")"; }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-unmapped() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped'; }
-skips_taskbar() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
-shown_off_taskbar() { viewable "$1" && in_client_list "$1" && skips_taskbar "$1"; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/xsteps.bash"
 active_window() { xprop -root -notype _NET_ACTIVE_WINDOW | awk '{print $NF}'; }
 is_active() { [[ $(($(active_window))) == "$1" ]]; }
 
@@ -84,10 +62,10 @@ tray_icon() { # PID
 }
 has_tray_icon() { tray_icon "$1" >/dev/null; }
 
-# vox_start NAME [ARGS...]: starts the program and waits for its keypad window
-# to be shown. Sets vox_pid, keypad_win, about_win (the About window exists
-# from the start, unmapped) and tray_win.
-vox_start() {
+# vox_start_bare NAME [ARGS...]: starts the program and waits for its keypad
+# window only, not for an icon in a tray. Sets vox_pid, keypad_win and
+# about_win (the About window exists from the start, unmapped).
+vox_start_bare() {
     local name=$1
     shift
     "$VOX_PROGRAM" "$@" >"$VOX_OUT/$name.out" 2>"$VOX_OUT/$name.err" &
@@ -95,8 +73,16 @@ vox_start() {
     VOX_PIDS+=("$vox_pid")
     wait_for 20 "$name shows its keypad window" program_window "$vox_pid" Voxaline
     keypad_win=$(program_window "$vox_pid" Voxaline)
-    wait_for 10 "the keypad window is shown off the taskbar" shown_off_taskbar "$keypad_win"
+    wait_for 10 "the keypad window is shown" viewable "$keypad_win"
     about_win=$(program_window "$vox_pid" "About Voxaline" || true)
+    [[ -n $about_win ]] || fail "no About window"
+}
+
+# vox_start NAME [ARGS...]: the same, and waits for the window to be shown
+# off the taskbar and the icon to be in the tray. Also sets tray_win.
+vox_start() {
+    vox_start_bare "$@"
+    wait_for 10 "the keypad window is shown off the taskbar" shown_off_taskbar "$keypad_win"
     wait_for 10 "the icon is in the tray" has_tray_icon "$vox_pid"
     tray_win=$(tray_icon "$vox_pid")
 }

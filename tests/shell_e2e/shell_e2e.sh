@@ -11,29 +11,7 @@ wm_delete=${2:?wm_delete}
 out=${3:?output folder}
 mkdir -p "$out"
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# wait_for SECONDS WHAT COMMAND...: polls until COMMAND succeeds.
-wait_for() {
-    local end=$((SECONDS + $1)) what=$2
-    shift 2
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < end)) || fail "timed out waiting until $what"
-        sleep 0.05
-    done
-}
-
-hex() { printf '0x%x' "$1"; }
-client_list() { xprop -root -notype _NET_CLIENT_LIST | sed 's/^[^#]*# //; s/,/ /g'; }
-in_client_list() { client_list | tr ' ' '\n' | grep -qix "$(hex "$1")"; }
-viewable() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
-unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
-skips_taskbar() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR; }
-shown_off_taskbar() { viewable "$1" && in_client_list "$1" && skips_taskbar "$1"; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+source "$(dirname "$0")/../e2e/xsteps.bash"
 
 # start NAME ARGS...: runs the program and sets pid, app_win, found_win and
 # form_win from the line it prints once its window exists.

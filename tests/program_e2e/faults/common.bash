@@ -120,22 +120,6 @@ docked() {
     [[ -n $parent && $((parent)) != $(($(xwininfo -root | awk '/Window id:/{print $4}'))) ]]
 }
 
-# --- the program, however the desktop looks ---------------------------------
-
-# vox_start_bare NAME: starts the program and waits for its keypad window
-# only, not for an icon in a tray. Sets vox_pid, keypad_win, about_win.
-vox_start_bare() {
-    local name=$1
-    "$VOX_PROGRAM" >"$VOX_OUT/$name.out" 2>"$VOX_OUT/$name.err" &
-    vox_pid=$!
-    VOX_PIDS+=("$vox_pid")
-    wait_for 20 "$name shows its keypad window" program_window "$vox_pid" Voxaline
-    keypad_win=$(program_window "$vox_pid" Voxaline)
-    wait_for 10 "the keypad window is shown" viewable "$keypad_win"
-    about_win=$(program_window "$vox_pid" "About Voxaline" || true)
-    [[ -n $about_win ]] || fail "no About window"
-}
-
 # --- answers to pings --------------------------------------------------------
 
 # probe_start: pings the keypad window until probe_stop.
