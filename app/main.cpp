@@ -1,12 +1,47 @@
 // Voxaline: dials a telephone by sound.
+#include "app/CommandLine.h"
+#include "app/Dialler.h"
+#include "app/Dialling.h"
 #include "app/Startup.h"
+#include "app/mainU.h"
 #include "framework/Application.h"
 #include "framework/ExitList.h"
 
+#include <QTimer>
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    // The arguments are read before anything else, so that a refused number
+    // or a WAV file needs no display and touches no running copy.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine command = readCommandLine(arguments, readDialText);
+    switch (command.action) {
+    case CommandLine::Help:
+        std::fputs(qPrintable(usageText()), stdout);
+        return 0;
+    case CommandLine::Refuse:
+        std::fprintf(stderr, "voxaline: %s.\nTry 'voxaline --help' for more.\n",
+                     qPrintable(command.error));
+        return 2;
+    case CommandLine::WriteWav:
+        if (const QString error = writeDialWav(command.wavFile, command.steps); !error.isEmpty()) {
+            std::fprintf(stderr, "voxaline: %s.\n", qPrintable(error));
+            return 2;
+        }
+        return 0;
+    case CommandLine::Start:
+        break;
+    }
+
     FrameworkStartup(argc, argv);
     startVoxaline();
+    // Dialled once the loop has shown the keypad.
+    if (!command.steps.isEmpty())
+        QTimer::singleShot(0, frmMain,
+                           [steps = command.steps] { frmMain->Dialler()->dial(steps); });
     Application->Run();
     Halt(0);
 }

@@ -1,10 +1,19 @@
 #include "app/mainU.h"
+#include "app/Dialler.h"
 #include "app/aboutu.h"
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
 
-TfrmMain::TfrmMain(TComponent *owner) : TForm(owner) {}
+TfrmMain::TfrmMain(TComponent *owner)
+    : TForm(owner), m_dialler(new KeypadDialler(this, [this] {
+          return KeypadDialler::Keys{
+              {btn1, bnt2, btn3, btn4, btn5, btn6, btn7, btn8, btn9, btnastrisk, btn0, btnhash},
+              {SndBitBtn1, SndBitBtn2, SndBitBtn3, SndBitBtn4, SndBitBtn5, SndBitBtn6, SndBitBtn7,
+               SndBitBtn8, SndBitBtn9, SndBitBtn10, SndBitBtn11, SndBitBtn12}};
+      }))
+{
+}
 
 void TfrmMain::btn1Click(QObject *)
 {
@@ -54,6 +63,8 @@ void TfrmMain::ShowVoxaline1Click(QObject *)
 
 void TfrmMain::UnloadVoxaline1Click(QObject *)
 {
+    // A number still being dialled ends here; what plays ends as it is.
+    m_dialler->stop();
     Unloading = true;
     Close();
 }

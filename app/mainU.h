@@ -10,6 +10,8 @@
 #include "framework/StdCtrls.h"
 #include "sound/Sndbtn.h"
 
+class KeypadDialler;
+
 // The keypad window: a banner, the About and Hide keys, the twelve keypad
 // keys and, outside the visible area, their twelve twins that take the typed
 // digits. It lives in the tray: closing it only hides it.
@@ -107,6 +109,12 @@ public:
                                         int X, int Y);
     Q_INVOKABLE void ShowVoxaline1Click(QObject *Sender);
     Q_INVOKABLE void UnloadVoxaline1Click(QObject *Sender);
+
+    // Dials whole numbers on this window: handed over, pasted or dropped.
+    KeypadDialler *Dialler() const { return m_dialler; }
+
+private:
+    KeypadDialler *m_dialler;
 };
 
 extern TfrmMain *frmMain;

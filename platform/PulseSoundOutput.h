@@ -22,9 +22,8 @@ public:
         // The most the latency the server reports may add to a sound.
         std::chrono::milliseconds latencyLimit{1000};
         // Silence kept between the end of one sound and the start of the
-        // next, so that a telephone hears two equal digits as two: it needs
-        // 50 ms, and the end of a sound is only known to a few milliseconds.
-        std::chrono::milliseconds gap{55};
+        // next (see SoundGap).
+        std::chrono::milliseconds gap{SoundGap};
     };
 
     // server: a PulseAudio server address; empty takes libpulse's default

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <span>
+
+// Silence kept between the end of one sound and the start of the next, so
+// that a telephone hears two equal digits as two: it needs 50 ms, and the
+// end of a sound is only known to a few milliseconds. A WAV file of a number
+// keeps the same silence between its tones.
+inline constexpr std::chrono::milliseconds SoundGap{55};
 
 // Where sndPlaySoundA sends its images. Images are whole WAV files in
 // memory, handed over as they lie; the output parses them. Everything but

@@ -130,6 +130,35 @@ WavImage parseWavImage(const void *data, std::size_t size)
     return image;
 }
 
+std::array<std::byte, 44> wavHeader(const WavFormat &format, std::uint32_t dataSize)
+{
+    std::array<std::byte, 44> header{};
+    std::size_t at = 0;
+    auto tag = [&](const char(&name)[5]) {
+        for (int i = 0; i < 4; ++i)
+            header[at++] = std::byte(name[i]);
+    };
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at++] = std::byte((value >> (8 * i)) & 0xff);
+    };
+    const auto frame = std::uint32_t(format.frameBytes());
+    tag("RIFF");
+    put(std::uint32_t(header.size()) - 8 + dataSize, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4); // format chunk size
+    put(FormatPcm, 2);
+    put(format.channels, 2);
+    put(format.sampleRate, 4);
+    put(format.sampleRate * frame, 4); // bytes per second
+    put(frame, 2);                     // block alignment
+    put(format.bitsPerSample, 2);
+    tag("data");
+    put(dataSize, 4);
+    return header;
+}
+
 const char *wavErrorText(WavError error)
 {
     switch (error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,3 +45,7 @@ struct WavImage {
 WavImage parseWavImage(const void *data, std::size_t size);
 
 const char *wavErrorText(WavError error);
+
+// The 44-byte header of a plain PCM image (RIFF, "fmt ", "data") whose
+// samples, dataSize bytes of them, follow it; nothing after the data chunk.
+std::array<std::byte, 44> wavHeader(const WavFormat &format, std::uint32_t dataSize);

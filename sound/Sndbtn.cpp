@@ -27,7 +27,8 @@ void TSndBitBtn::Play()
 
 void TSndBitBtn::Click()
 {
-    Play();
+    if (!takePress || !takePress(this))
+        Play();
     TBitBtn::Click();
 }
 

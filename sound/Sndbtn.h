@@ -3,6 +3,8 @@
 #include "framework/Buttons.h"
 #include "sound/Waveplay.h"
 
+#include <functional>
+
 // A glyph button that owns a wave clip and plays it, to its end, on every
 // press before the button's own click handling runs: the tone comes first,
 // the handler after it.
@@ -23,7 +25,15 @@ public:
     // Plays the clip from memory and returns when it has been heard. An
     // empty clip hands over no image, which only stops what plays.
     void Play();
+    // Plays the clip, unless takePress takes the press over; then the
+    // inherited click handling.
     void Click() override;
+
+    // Where set, each press is offered to it first: when it answers true it
+    // has taken the press over (to play it later, behind a number the keypad
+    // is dialling), and the key plays nothing now. The click handler runs
+    // either way.
+    std::function<bool(TSndBitBtn *key)> takePress;
 
 private:
     TWave *m_sound;

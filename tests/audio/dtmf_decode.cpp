@@ -1,7 +1,9 @@
 // Decodes DTMF digits from raw 8-bit unsigned mono samples at 11025 Hz (a
 // file, or standard input) with spandsp's receiver, which keeps to the
 // timing and frequency limits a telephone exchange applies. Prints the
-// digits on one line.
+// digits on one line; with --times, one digit a line with the second of the
+// input at which the receiver took it (to 20 ms; the same delay after the
+// tone's start for every digit, so differences are the times between tones).
 
 #include <algorithm>
 #include <cmath>
@@ -20,15 +22,28 @@ namespace {
 constexpr double InputRate = 11025.0;
 constexpr double ReceiverRate = 8000.0;
 
+struct Heard {
+    std::string digits;
+    std::vector<double> seconds; // of each digit
+    double now = 0;              // the input's time at the block being read
+};
+
 void collect(void *userData, const char *digits, int length)
 {
-    static_cast<std::string *>(userData)->append(digits, std::size_t(length));
+    auto *heard = static_cast<Heard *>(userData);
+    heard->digits.append(digits, std::size_t(length));
+    heard->seconds.insert(heard->seconds.end(), std::size_t(length), heard->now);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const bool times = argc > 1 && std::string(argv[1]) == "--times";
+    if (times) {
+        --argc;
+        ++argv;
+    }
     std::vector<std::uint8_t> input;
     if (argc > 1) {
         std::ifstream file(argv[1], std::ios::binary);
@@ -56,15 +71,21 @@ int main(int argc, char **argv)
     // Trailing silence lets the receiver finish a digit that ends the input.
     pcm.insert(pcm.end(), 800, 0);
 
-    std::string digits;
-    dtmf_rx_state_t *rx = dtmf_rx_init(nullptr, collect, &digits);
+    Heard heard;
+    dtmf_rx_state_t *rx = dtmf_rx_init(nullptr, collect, &heard);
     if (rx == nullptr)
         return 2;
     for (std::size_t at = 0; at < pcm.size(); at += 160) {
         int n = int(std::min<std::size_t>(160, pcm.size() - at));
+        heard.now = double(at + std::size_t(n)) / ReceiverRate;
         dtmf_rx(rx, pcm.data() + at, n);
     }
     dtmf_rx_free(rx);
-    std::cout << digits << "\n";
+    if (!times) {
+        std::cout << heard.digits << "\n";
+        return 0;
+    }
+    for (std::size_t i = 0; i < heard.digits.size(); ++i)
+        std::printf("%c %.3f\n", heard.digits[i], heard.seconds[i]);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "tools/tonegen/DtmfTones.h"
+#include "platform/WavImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +30,6 @@ const QList<DtmfKey> keys = {
 constexpr double LowPhase = std::numbers::pi / 4;
 constexpr double HighPhase = 3 * std::numbers::pi / 4;
 
-void put16(QByteArray &out, unsigned value)
-{
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray &out, unsigned value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
 } // namespace
 
 const QList<DtmfKey> &dtmfKeys()
@@ -61,19 +50,9 @@ QByteArray toneClip(const DtmfKey &key)
 {
     QByteArray out;
     out.reserve(WavHeaderSize + SampleCount);
-    out.append("RIFF");
-    put32(out, WavHeaderSize + SampleCount - 8);
-    out.append("WAVE");
-    out.append("fmt ");
-    put32(out, 16);         // format chunk size
-    put16(out, 1);          // PCM
-    put16(out, 1);          // mono
-    put32(out, SampleRate); // samples per second
-    put32(out, SampleRate); // bytes per second
-    put16(out, 1);          // bytes per sample frame
-    put16(out, 8);          // bits per sample
-    out.append("data");
-    put32(out, SampleCount);
+    const WavFormat format{1, SampleRate, 8}; // mono, 8-bit unsigned
+    for (std::byte b : wavHeader(format, SampleCount))
+        out.append(char(b));
 
     const double step = 2 * std::numbers::pi / SampleRate;
     for (int n = 0; n < SampleCount; ++n) {

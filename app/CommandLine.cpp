@@ -1,0 +1,113 @@
+#include "app/CommandLine.h"
+
+namespace {
+
+// Qt's own options, which its application object takes out of the
+// arguments: those that take a value, and those that do not.
+const QStringList qtOptionsWithValue = {
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",    "display",
+    "geometry",        "name",
+    "title",           "style",
+    "stylesheet",      "session",
+};
+const QStringList qtFlags = {"reverse", "sync", "nograb", "dograb", "widgetcount"};
+
+// The name of a Qt option ("-platform" or "--platform", "-style=x"), or an
+// empty string.
+QString qtOptionName(const QString &argument)
+{
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.section(u'=', 0, 0);
+    return qtOptionsWithValue.contains(name) || qtFlags.contains(name) ||
+                   name == QLatin1String("qmljsdebugger")
+               ? name
+               : QString();
+}
+
+CommandLine refuse(const QString &error)
+{
+    CommandLine command;
+    command.action = CommandLine::Refuse;
+    command.error = error;
+    return command;
+}
+
+} // namespace
+
+CommandLine readCommandLine(const QStringList &arguments,
+                            const std::function<DialString(const QString &)> &readNumber)
+{
+    CommandLine command;
+    QStringList number;
+    bool wav = false;
+    bool options = true;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (!options || !arg.startsWith(u'-') || arg == QLatin1String("-")) {
+            number.append(arg);
+        } else if (arg == QLatin1String("--")) {
+            options = false;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            command.action = CommandLine::Help;
+            return command;
+        } else if (arg == QLatin1String("--wav")) {
+            if (i + 1 == arguments.size())
+                return refuse(QStringLiteral("The option --wav needs a file name"));
+            wav = true;
+            command.wavFile = arguments[++i];
+        } else if (arg.startsWith(QLatin1String("--wav="))) {
+            wav = true;
+            command.wavFile = arg.mid(6);
+        } else if (const QString name = qtOptionName(arg); !name.isEmpty()) {
+            // Its value too, unless given with "=".
+            if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
+                ++i;
+        } else {
+            return refuse(QStringLiteral("Unknown option %1").arg(arg));
+        }
+    }
+    if (wav && command.wavFile.isEmpty())
+        return refuse(QStringLiteral("The option --wav needs a file name"));
+    if (wav && number.isEmpty())
+        return refuse(QStringLiteral("The option --wav needs a number to write"));
+    if (!number.isEmpty()) {
+        const QString text = number.join(u' ');
+        const DialString read = readNumber(text);
+        if (!read.ok())
+            return refuse(QStringLiteral("Cannot dial \"%1\": %2").arg(text, read.error));
+        command.steps = read.steps;
+    }
+    if (wav)
+        command.action = CommandLine::WriteWav;
+    return command;
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Usage: voxaline [NUMBER]\n"
+        "       voxaline --wav FILE NUMBER\n"
+        "Dials a telephone by sound: a keypad window in the system tray whose keys play\n"
+        "their DTMF tones. With a NUMBER, the keypad dials it: in the copy that runs\n"
+        "already, if there is one.\n"
+        "\n"
+        "NUMBER is written as people write numbers, or as a tel: link:\n"
+        "  digits, * and #        the keys\n"
+        "  letters                in words, the digit whose key carries them (1-800-FLOWERS)\n"
+        "  blanks - . ( ) /       ignored\n"
+        "  , or p                 a pause of 2 seconds\n"
+        "  + at the start         the international prefix: 00, or what is set as\n"
+        "                         internationalPrefix in the group [dialling] of\n"
+        "                         ~/.config/voxaline/voxaline.conf\n"
+        "  tel:+1-555-0100;ext=7  a tel: link; the extension is dialled after a pause\n"
+        "\n"
+        "Options:\n"
+        "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
+        "               output) and end; shows no window and plays nothing\n"
+        "  -h, --help   show this help and end\n"
+        "\n"
+        "Exit status: 0 when done; 2 when the arguments or the NUMBER cannot be used.\n");
+}
