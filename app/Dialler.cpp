@@ -40,6 +40,8 @@ KeypadDialler::KeypadDialler(TForm *form, std::function<Keys()> keys)
     : QObject(form), m_form(form), m_findKeys(std::move(keys))
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may end a pause up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &KeypadDialler::next);
 
     // Escape does nothing in the keypad window unless a number is dialled.
