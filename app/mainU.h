@@ -107,6 +107,11 @@ public:
                                         int X, int Y);
     Q_INVOKABLE void ShowVoxaline1Click(QObject *Sender);
     Q_INVOKABLE void UnloadVoxaline1Click(QObject *Sender);
+
+    // Another start of the program asked for the keypad: a shown keypad
+    // comes to the front with the focus; a hidden one too, unless its icon
+    // is in a tray.
+    void ShowForAnotherStart();
 };
 
 extern TfrmMain *frmMain;
