@@ -1,6 +1,7 @@
 #include "app/mainU.h"
 #include "app/Dialler.h"
 #include "app/aboutu.h"
+#include "desktop/InstanceChannel.h"
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
@@ -23,7 +24,21 @@ void TfrmMain::btn1Click(QObject *)
 void TfrmMain::FormCreate(QObject *)
 {
     Unloading = false;
+    // Trays that draw the menu themselves get its items; the others report
+    // the right click, and TaskIconRightClick opens it.
+    TaskIcon->SetTrayMenu(PopupMenu);
     TaskIcon->SetActive(true);
+    if (InstanceChannel)
+        connect(InstanceChannel, &TInstanceChannel::showRequested, this,
+                &TfrmMain::ShowForAnotherStart);
+}
+
+void TfrmMain::ShowForAnotherStart()
+{
+    // A hidden keypad stays hidden while its icon in a tray can bring it
+    // back; with no tray it could never come back, so it is shown.
+    if (isVisible() || !TaskIcon->InTray())
+        Show();
 }
 
 void TfrmMain::FormClose(QObject *, TCloseAction &Action)

@@ -110,6 +110,11 @@ public:
     Q_INVOKABLE void ShowVoxaline1Click(QObject *Sender);
     Q_INVOKABLE void UnloadVoxaline1Click(QObject *Sender);
 
+    // Another start of the program asked for the keypad: a shown keypad
+    // comes to the front with the focus; a hidden one too, unless its icon
+    // is in a tray.
+    void ShowForAnotherStart();
+
     // Dials whole numbers on this window: handed over, pasted or dropped.
     KeypadDialler *Dialler() const { return m_dialler; }
 

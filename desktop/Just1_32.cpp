@@ -1,10 +1,13 @@
 #include "desktop/Just1_32.h"
 
+#include "desktop/InstanceChannel.h"
 #include "framework/ExitList.h"
 #include "platform/desktop/WinBase.h"
 #include "platform/desktop/WinUser.h"
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 TPreviousInstance *PreviousInstance = nullptr;
 
@@ -37,6 +40,7 @@ void TPreviousInstance::CheckRunning()
     std::memcpy(fileName, name, strnlen(name, MaxFileName));
 
     SetExeTitle(fileName);
+    ChannelName = fileName;
     Mutex = CreateMutexA(nullptr, TRUE, fileName);
     if (Mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         AlreadyRunning = true;
@@ -54,10 +58,20 @@ void Just1_32_Initialization()
     AddExitProc(Just1_32_Finalization);
     PreviousInstance = new TPreviousInstance;
     PreviousInstance->CheckRunning();
+    // Only the holder of the lock listens, so the name is its to take. A
+    // copy with no lock at all runs alone and listens for no one.
+    if (PreviousInstance->Mutex && !PreviousInstance->ChannelName.empty()) {
+        auto *channel = new TInstanceChannel;
+        if (channel->listen(PreviousInstance->ChannelName))
+            InstanceChannel = channel;
+        else
+            delete channel;
+    }
 }
 
 void Just1_32_Finalization()
 {
+    delete std::exchange(InstanceChannel, nullptr);
     if (PreviousInstance && PreviousInstance->Mutex) {
         CloseHandle(PreviousInstance->Mutex);
         PreviousInstance->Mutex = nullptr;
@@ -76,8 +90,10 @@ TJustOne32::~TJustOne32() = default;
 
 void TJustOne32::handOver()
 {
-    // Without ".EXE" in the file name the title is empty, and a search for
-    // an empty title would pick and retitle some unrelated window.
+    // A file named like "VOXALINE.EXE" still has its running copy's window
+    // retitled "Already Loaded". Without ".EXE" in the file name the title
+    // is empty, and a search for an empty title would pick and retitle some
+    // unrelated window.
     const std::string &title = PreviousInstance->ExeTitle();
     if (!title.empty()) {
         char name[PathBufferSize] = {};
@@ -92,5 +108,11 @@ void TJustOne32::handOver()
                 BringWindowToTop(found);
         }
     }
+    // The running copy brings its keypad forward itself (windows found by
+    // title cannot say whether it is hidden to a tray or has no tray); a
+    // running copy that does not answer in time is left alone.
+    if (!PreviousInstance->ChannelName.empty() &&
+        !handOverToRunningCopy(PreviousInstance->ChannelName))
+        std::fprintf(stderr, "voxaline: the running copy did not answer\n");
     endProcess(0);
 }

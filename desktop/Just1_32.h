@@ -10,8 +10,8 @@
 // One copy of the program at a time. At start-up the unit's initialisation
 // asks a named mutex, named after the program's file name, whether a copy
 // runs already; a TJustOne32 component on the main window then ends a
-// second copy while that window is built, after bringing the running copy's
-// window forward.
+// second copy while that window is built, after handing over to the running
+// copy through the per-user channel (InstanceChannel.h).
 
 // What start-up found out; one per process, kept until the process ends.
 class TPreviousInstance {
@@ -28,6 +28,9 @@ public:
 
     HANDLE Mutex = nullptr; // held while this is the first copy
     bool AlreadyRunning = false;
+    // The name the running copy listens under for later starts: the
+    // program's file name, as the mutex has it; empty before CheckRunning.
+    std::string ChannelName;
 
 private:
     std::string m_exeTitle;
@@ -37,8 +40,9 @@ extern TPreviousInstance *PreviousInstance;
 
 // Called by the program's entry once the framework has started: puts the
 // finalisation on the exit list, then creates PreviousInstance and decides.
+// A first copy then listens for later starts (InstanceChannel).
 void Just1_32_Initialization();
-// Closes the mutex handle if this copy still holds it.
+// Stops listening, then closes the mutex handle if this copy still holds it.
 void Just1_32_Finalization();
 
 // Placed last on the main window: in a second copy its construction hands

@@ -18,6 +18,7 @@ TTaskIcon::~TTaskIcon()
 {
     // The remove uses the stored record, so it needs no window any more.
     setShellActive(false);
+    m_trayMenu.reset();
     m_icon.reset();
     if (m_procWindow)
         unregisterWindowProc(m_procWindow);
@@ -147,7 +148,24 @@ void TTaskIcon::fillRecord(NOTIFYICONDATAA &record)
 bool TTaskIcon::AddIcon()
 {
     fillRecord(m_data);
-    return Shell_NotifyIconA(NIM_ADD, &m_data);
+    if (!Shell_NotifyIconA(NIM_ADD, &m_data))
+        return false;
+    if (m_trayMenu)
+        Shell_SetIconMenu(m_data.hWnd, m_data.uID, m_trayMenu.get());
+    return true;
+}
+
+void TTaskIcon::SetTrayMenu(TPopupMenu *menu)
+{
+    std::unique_ptr<QMenu> made(menu ? menu->createMenu() : nullptr);
+    if (m_active)
+        Shell_SetIconMenu(m_data.hWnd, m_data.uID, made.get());
+    m_trayMenu = std::move(made);
+}
+
+bool TTaskIcon::InTray() const
+{
+    return m_active && Shell_IconInTray(m_data.hWnd, m_data.uID);
 }
 
 bool TTaskIcon::ModifyIcon()

@@ -3,6 +3,7 @@
 #include "framework/Control.h"
 #include "framework/Events.h"
 #include "framework/Icon.h"
+#include "framework/Menus.h"
 #include "framework/Mouse.h"
 #include "platform/desktop/ShellAPI.h"
 
@@ -47,6 +48,14 @@ public:
     int TaskIconID() const { return m_taskIconID; }
     void SetTaskIconID(int value);
 
+    // The menu that trays which draw menus themselves show for the icon
+    // (a copy of menu's items, made now; null: none). Other trays report
+    // the right click as OnRightClick only.
+    void SetTrayMenu(TPopupMenu *menu);
+    // Whether a tray shows the icon now: false while inactive, while the
+    // icon waits for a tray, and after its tray went away.
+    bool InTray() const;
+
     // Applies an Active true that was read with the layout.
     void Loaded() override;
 
@@ -75,5 +84,6 @@ private:
     QString m_toolTip;
     int m_taskIconID = 0;
     QIcon m_shellIcon; // the picture hIcon points at
+    std::unique_ptr<QMenu> m_trayMenu;
     HWND m_procWindow = 0;
 };

@@ -138,6 +138,13 @@ void addItems(QMenu *menu, const TMenuItem *parent)
 
 } // namespace
 
+QMenu *TPopupMenu::createMenu() const
+{
+    auto *menu = new QMenu;
+    addItems(menu, m_items);
+    return menu;
+}
+
 void TPopupMenu::Popup(int x, int y)
 {
     delete m_open.data();

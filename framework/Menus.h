@@ -89,6 +89,9 @@ public:
     void Popup(int x, int y);
     // The menu on the screen, while it is open.
     QMenu *menu() const { return m_open.data(); }
+    // A new menu with the items as they are now, whose commands run the
+    // items' OnClick; for others to show (the caller owns it).
+    QMenu *createMenu() const;
 
     void GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root) override;
 

@@ -141,15 +141,19 @@ std::string LinuxKernel::lockFileName(const std::string &name)
     return "voxaline-mutex-" + encoded;
 }
 
+int LinuxKernel::openLockFolder(DWORD &error)
+{
+    const int dir = openRuntimeFolder();
+    return dir >= 0 ? dir : openPrivateFolder(error);
+}
+
 Kernel::MutexResult LinuxKernel::createMutex(const char *name)
 {
     if (!name || !*name)
         return {newHandle(-1), ERROR_SUCCESS};
 
     DWORD error = ERROR_SUCCESS;
-    int dir = openRuntimeFolder();
-    if (dir < 0)
-        dir = openPrivateFolder(error);
+    const int dir = openLockFolder(error);
     if (dir < 0)
         return {nullptr, error};
     const int fd = openat(dir, lockFileName(name).c_str(),

@@ -26,6 +26,9 @@ public:
     // stay, every other byte becomes %XX, so that no name reaches outside
     // the folder; a long name is cut and completed by its hash.
     static std::string lockFileName(const std::string &name);
+    // The folder the lock files live in, opened (O_DIRECTORY), or -1 with
+    // error set: the per-user channel's socket lives there too.
+    static int openLockFolder(DWORD &error);
 
 private:
     HANDLE newHandle(int fd);

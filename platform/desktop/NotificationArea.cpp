@@ -10,6 +10,16 @@ std::atomic<NotificationArea *> installed{nullptr};
 
 NotificationArea::~NotificationArea() = default;
 
+bool NotificationArea::iconInTray(HWND, UINT)
+{
+    return false;
+}
+
+bool NotificationArea::setIconMenu(HWND, UINT, QMenu *)
+{
+    return false;
+}
+
 NotificationArea &NotificationArea::current()
 {
     if (NotificationArea *area = installed.load())
@@ -26,4 +36,14 @@ NotificationArea *NotificationArea::install(NotificationArea *area)
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA *data)
 {
     return data && NotificationArea::current().notifyIcon(message, *data);
+}
+
+BOOL Shell_IconInTray(HWND hWnd, UINT uID)
+{
+    return NotificationArea::current().iconInTray(hWnd, uID);
+}
+
+BOOL Shell_SetIconMenu(HWND hWnd, UINT uID, QMenu *menu)
+{
+    return NotificationArea::current().setIconMenu(hWnd, uID, menu);
 }

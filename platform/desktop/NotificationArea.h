@@ -13,6 +13,10 @@ public:
 
     // One request, as Shell_NotifyIconA describes it.
     virtual bool notifyIcon(DWORD message, const NOTIFYICONDATAA &data) = 0;
+    // Whether a tray shows the icon now; see Shell_IconInTray.
+    virtual bool iconInTray(HWND window, UINT id);
+    // See Shell_SetIconMenu.
+    virtual bool setIconMenu(HWND window, UINT id, QMenu *menu);
 
     // The installed area.
     static NotificationArea &current();

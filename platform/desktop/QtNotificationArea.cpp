@@ -3,11 +3,18 @@
 #include "platform/desktop/WinUser.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -27,15 +34,65 @@ QIcon pictureOf(HICON icon)
     return QIcon(empty);
 }
 
+bool xembedTrayThere()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    // Qt docks into the tray of the first screen.
+    static const QByteArray name = "_NET_SYSTEM_TRAY_S0";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool there = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return there;
+}
+
+// Asked the way Qt asks when it makes an icon. Only a bus the session names
+// is asked: looking for one would start one.
+bool itemHostThere()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
+    // A hung bus must not hold up the program for long.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 250);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
 } // namespace
 
-QtNotificationArea::QtNotificationArea(std::function<bool()> available)
-    : m_available(available ? std::move(available) : &QSystemTrayIcon::isSystemTrayAvailable)
+QtNotificationArea::Trays QtNotificationArea::probeTrays()
+{
+    return {xembedTrayThere(), itemHostThere()};
+}
+
+QtNotificationArea::QtNotificationArea(std::function<Trays()> probe)
+    : m_probe(probe ? std::move(probe) : &QtNotificationArea::probeTrays)
 {
 }
 
 QtNotificationArea::~QtNotificationArea()
 {
+    m_timer.reset();
     // Icons are children of the application object, which may have gone first.
     for (auto &[key, entry] : m_icons)
         delete entry.icon.data();
@@ -47,6 +104,12 @@ QSystemTrayIcon *QtNotificationArea::icon(HWND window, UINT id) const
     return it == m_icons.end() ? nullptr : it->second.icon.data();
 }
 
+bool QtNotificationArea::isItem(HWND window, UINT id) const
+{
+    const auto it = m_icons.find({window, id});
+    return it != m_icons.end() && it->second.icon && it->second.item;
+}
+
 bool QtNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
@@ -55,41 +118,19 @@ bool QtNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
     auto it = m_icons.find(key);
     switch (message) {
     case NIM_ADD: {
-        if (it != m_icons.end() || !m_available())
+        if (it != m_icons.end())
             return false;
         Entry &entry = m_icons[key];
-        entry.icon = new QSystemTrayIcon(pictureOf(nullptr), qApp);
-        QObject::connect(entry.icon, &QSystemTrayIcon::activated, entry.icon,
-                         [this, key](QSystemTrayIcon::ActivationReason reason) {
-                             const auto found = m_icons.find(key);
-                             if (found == m_icons.end() || !found->second.notify)
-                                 return;
-                             const auto post = [&](UINT mouse) {
-                                 PostMessageA(key.first, found->second.callbackMessage, key.second,
-                                              LPARAM(mouse));
-                             };
-                             switch (reason) {
-                             case QSystemTrayIcon::Trigger:
-                                 post(WM_LBUTTONUP);
-                                 break;
-                             case QSystemTrayIcon::DoubleClick:
-                                 // The second button-up is a click as well.
-                                 post(WM_LBUTTONDBLCLK);
-                                 post(WM_LBUTTONUP);
-                                 break;
-                             case QSystemTrayIcon::Context:
-                                 post(WM_RBUTTONUP);
-                                 break;
-                             default:
-                                 break;
-                             }
-                         });
         apply(entry, data);
-        entry.icon->show();
+        // With no tray yet the icon waits for one (checkTrays).
+        m_trays = m_probe();
+        if (m_trays.xembed || m_trays.itemHost)
+            makeIcon(key, entry, m_trays);
+        updateTimer();
         return true;
     }
     case NIM_MODIFY:
-        if (it == m_icons.end() || !it->second.icon)
+        if (it == m_icons.end())
             return false;
         apply(it->second, data);
         return true;
@@ -98,18 +139,125 @@ bool QtNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
             return false;
         delete it->second.icon.data();
         m_icons.erase(it);
+        updateTimer();
         return true;
     default:
         return false;
     }
 }
 
+bool QtNotificationArea::iconInTray(HWND window, UINT id)
+{
+    const auto it = m_icons.find({window, id});
+    if (it == m_icons.end() || !it->second.icon)
+        return false;
+    m_trays = m_probe();
+    return it->second.item ? m_trays.itemHost : m_trays.xembed;
+}
+
+bool QtNotificationArea::setIconMenu(HWND window, UINT id, QMenu *menu)
+{
+    const auto it = m_icons.find({window, id});
+    if (it == m_icons.end())
+        return false;
+    it->second.menu = menu;
+    // Only a host that shows items draws the menu itself. An XEmbed tray
+    // reports the right click and the program opens its menu: given to
+    // Qt there as well, the menu would open twice.
+    if (it->second.icon && it->second.item)
+        it->second.icon->setContextMenu(menu);
+    return true;
+}
+
+void QtNotificationArea::makeIcon(const Key &key, Entry &entry, const Trays &trays)
+{
+    // Qt makes the same choice as it creates the icon: an item when a host
+    // is registered.
+    entry.item = trays.itemHost;
+    entry.icon = new QSystemTrayIcon(entry.picture, qApp);
+    entry.icon->setToolTip(entry.tip);
+    QObject::connect(
+        entry.icon, &QSystemTrayIcon::activated, entry.icon,
+        [this, key](QSystemTrayIcon::ActivationReason reason) { activated(key, int(reason)); });
+    if (entry.item && entry.menu)
+        entry.icon->setContextMenu(entry.menu);
+    entry.icon->show();
+}
+
+void QtNotificationArea::activated(const Key &key, int reason)
+{
+    const auto found = m_icons.find(key);
+    if (found == m_icons.end() || !found->second.notify)
+        return;
+    const Entry &entry = found->second;
+    const auto post = [&](UINT mouse) {
+        PostMessageA(key.first, entry.callbackMessage, key.second, LPARAM(mouse));
+    };
+    switch (QSystemTrayIcon::ActivationReason(reason)) {
+    case QSystemTrayIcon::Trigger:
+        if (entry.item) {
+            // A host's primary activation, whatever the click that made it
+            // (one click or two): what a double-click is to an XEmbed icon.
+            post(WM_LBUTTONDBLCLK);
+        }
+        post(WM_LBUTTONUP);
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        // The second button-up is a click as well.
+        post(WM_LBUTTONDBLCLK);
+        post(WM_LBUTTONUP);
+        break;
+    case QSystemTrayIcon::Context:
+        post(WM_RBUTTONUP);
+        break;
+    default:
+        break; // the middle button, an item's secondary activation
+    }
+}
+
+void QtNotificationArea::checkTrays()
+{
+    const Trays before = m_trays;
+    m_trays = m_probe();
+    for (auto &[key, entry] : m_icons) {
+        if (!entry.icon) {
+            if (m_trays.xembed || m_trays.itemHost)
+                makeIcon(key, entry, m_trays);
+        } else if (entry.item && m_trays.itemHost && !before.itemHost) {
+            // The host went and came back (a panel restarted): register anew.
+            entry.icon->hide();
+            entry.icon->show();
+        }
+    }
+}
+
+void QtNotificationArea::updateTimer()
+{
+    if (m_icons.empty()) {
+        m_timer.reset();
+        return;
+    }
+    if (m_timer)
+        return;
+    m_timer = std::make_unique<QTimer>();
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { checkTrays(); });
+    m_timer->start(CheckIntervalMs);
+}
+
 void QtNotificationArea::apply(Entry &entry, const NOTIFYICONDATAA &data)
 {
-    if (data.uFlags & NIF_ICON)
-        entry.icon->setIcon(pictureOf(data.hIcon));
-    if (data.uFlags & NIF_TIP)
-        entry.icon->setToolTip(tipOf(data));
+    if (data.uFlags & NIF_ICON) {
+        entry.picture = pictureOf(data.hIcon);
+        if (entry.icon)
+            entry.icon->setIcon(entry.picture);
+    } else if (!entry.icon && entry.picture.isNull()) {
+        entry.picture = pictureOf(nullptr);
+    }
+    if (data.uFlags & NIF_TIP) {
+        entry.tip = tipOf(data);
+        if (entry.icon)
+            entry.icon->setToolTip(entry.tip);
+    }
     if (data.uFlags & NIF_MESSAGE) {
         entry.notify = true;
         entry.callbackMessage = data.uCallbackMessage;

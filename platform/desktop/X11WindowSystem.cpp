@@ -1,5 +1,9 @@
 #include "platform/desktop/X11WindowSystem.h"
 
+#include <QRect>
+#include <QScreen>
+#include <QSizeF>
+
 #include "platform/desktop/WinUser.h"
 
 #include <QGuiApplication>
@@ -513,17 +517,44 @@ bool X11WindowSystem::bringWindowToTop(HWND window)
     return ok;
 }
 
+namespace {
+
+// The X server counts device pixels; Qt places windows and menus in logical
+// ones, which differ on a scaled screen (QT_SCALE_FACTOR and the like). Qt
+// keeps each screen's top-left corner where it is and scales from there.
+POINT toLogical(POINT at)
+{
+    if (!qGuiApp)
+        return at;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect logical = screen->geometry();
+        const QRect device(logical.topLeft(), (QSizeF(logical.size()) * ratio).toSize());
+        if (ratio <= 0 || !device.contains(at.x, at.y))
+            continue;
+        return POINT{logical.x() + int((at.x - logical.x()) / ratio),
+                     logical.y() + int((at.y - logical.y()) / ratio)};
+    }
+    return at;
+}
+
+} // namespace
+
 std::optional<POINT> X11WindowSystem::cursorPos()
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    if (!s)
-        return std::nullopt;
-    Reply<xcb_query_pointer_reply_t> r(
-        xcb_query_pointer_reply(s->c, xcb_query_pointer(s->c, s->root), nullptr));
-    if (!r)
-        return std::nullopt;
-    return POINT{r->root_x, r->root_y};
+    POINT at{};
+    {
+        std::lock_guard guard(m_lock);
+        Server *s = server();
+        if (!s)
+            return std::nullopt;
+        Reply<xcb_query_pointer_reply_t> r(
+            xcb_query_pointer_reply(s->c, xcb_query_pointer(s->c, s->root), nullptr));
+        if (!r)
+            return std::nullopt;
+        at = POINT{r->root_x, r->root_y};
+    }
+    return toLogical(at);
 }
 
 bool X11WindowSystem::setSkipTaskbar(HWND window)

@@ -1,10 +1,15 @@
 #include "desktop/Just1_32.h"
+#include "desktop/InstanceChannel.h"
 #include "framework/ExitList.h"
 #include "platform/desktop/WinBase.h"
 #include "platform/desktop/testing/FakeKernel.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using Calls = std::vector<std::string>;
 
@@ -92,12 +97,24 @@ TEST(PreviousInstance, AnotherCopyHoldingTheMutexMakesThisOneASecondCopy)
 
 TEST(PreviousInstance, FinalisationClosesTheHeldHandleOnce)
 {
+    // The first copy listens for later starts in the runtime folder.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir().mkdir(tmp.filePath("runtime")));
+    ::chmod(tmp.filePath("runtime").toUtf8().constData(), 0700);
+    const QByteArray oldXdg = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", tmp.filePath("runtime").toUtf8());
+
     FakeKernel kernel;
     Just1_32_Initialization();
     ASSERT_NE(PreviousInstance, nullptr);
     EXPECT_TRUE(kernel.holds("voxaline"));
+    ASSERT_NE(InstanceChannel, nullptr);
+    EXPECT_TRUE(InstanceChannel->isListening());
     RunExitProcs();
     Just1_32_Finalization();
+    EXPECT_EQ(InstanceChannel, nullptr);
+    EXPECT_TRUE(QDir(tmp.filePath("runtime")).isEmpty()) << "the channel's socket was left";
+    qputenv("XDG_RUNTIME_DIR", oldXdg);
     EXPECT_FALSE(kernel.holds("voxaline"));
     EXPECT_EQ(kernel.calls, (Calls{"CreateMutexA(voxaline)", "CloseHandle(1)"}));
     delete PreviousInstance;

@@ -77,7 +77,10 @@ TEST(WindowsWithoutDisplay, EveryCallAnswersNothing)
 
     NOTIFYICONDATAA data;
     data.hWnd = 1;
-    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data)); // no tray
+    // With no tray the icon is kept, waiting for one, and shown by none.
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_ADD, &data));
+    EXPECT_FALSE(Shell_IconInTray(data.hWnd, data.uID));
+    EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
     EXPECT_FALSE(Shell_NotifyIconA(NIM_DELETE, &data));
 }
 

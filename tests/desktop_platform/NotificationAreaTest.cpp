@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -41,12 +42,12 @@ QRgb colourOf(QSystemTrayIcon *icon)
     return icon->icon().pixmap(16, 16).toImage().pixel(8, 8);
 }
 
-// Qt's tray as the program sees it, with a tray said to be there (the
-// offscreen platform has none).
+// Qt's tray as the program sees it, with the trays said to be there (the
+// offscreen platform has none): an XEmbed tray unless a test says otherwise.
 class NotificationAreaTest : public ::testing::Test {
 protected:
-    QtNotificationArea area{[this] { return trayThere; }};
-    bool trayThere = true;
+    QtNotificationArea::Trays trays{true, false};
+    QtNotificationArea area{[this] { return trays; }};
 
     bool request(DWORD message, const NOTIFYICONDATAA &data)
     {
@@ -74,13 +75,59 @@ TEST_F(NotificationAreaTest, IconsAreKnownByWindowAndId)
     EXPECT_EQ(area.icon(Window + 1, 7), nullptr);
 }
 
-TEST_F(NotificationAreaTest, NoTrayNoIcon)
+// An icon added with no tray there waits for one and is made, with what it
+// was given meanwhile, as soon as a tray of either kind comes.
+TEST_F(NotificationAreaTest, WithNoTrayTheIconWaitsForOne)
 {
-    trayThere = false;
-    EXPECT_FALSE(request(NIM_ADD, record(1)));
-    EXPECT_EQ(area.icon(Window, 1), nullptr);
-    trayThere = true;
-    EXPECT_TRUE(request(NIM_ADD, record(1)));
+    const QIcon red = filled(Qt::red);
+    for (const auto later : {QtNotificationArea::Trays{true, false}, {false, true}, {true, true}}) {
+        trays = {};
+        ASSERT_TRUE(request(NIM_ADD, record(1, NIF_MESSAGE | NIF_ICON | NIF_TIP, "first")));
+        ASSERT_TRUE(request(NIM_MODIFY, record(1, NIF_ICON | NIF_TIP, "second", &red)));
+        area.checkTrays();
+        EXPECT_EQ(area.icon(Window, 1), nullptr);
+        EXPECT_FALSE(area.iconInTray(Window, 1));
+
+        trays = later;
+        area.checkTrays();
+        QSystemTrayIcon *icon = area.icon(Window, 1);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->isVisible());
+        EXPECT_EQ(icon->toolTip(), "second");
+        EXPECT_EQ(colourOf(icon), QColor(Qt::red).rgb());
+        // Qt makes an item whenever a host is there.
+        EXPECT_EQ(area.isItem(Window, 1), later.itemHost);
+        EXPECT_TRUE(area.iconInTray(Window, 1));
+
+        // Its kind of tray goes: the icon is no longer in one.
+        trays = {};
+        EXPECT_FALSE(area.iconInTray(Window, 1));
+        EXPECT_TRUE(request(NIM_DELETE, record(1)));
+        EXPECT_FALSE(area.iconInTray(Window, 1));
+    }
+}
+
+// The menu reaches Qt only for an item, whose host draws it: an XEmbed tray
+// reports the right click and the program opens the menu itself.
+TEST_F(NotificationAreaTest, OnlyAnItemGetsTheMenu)
+{
+    QMenu menu;
+    EXPECT_FALSE(area.setIconMenu(Window, 1, &menu));
+    ASSERT_TRUE(request(NIM_ADD, record(1)));
+    EXPECT_TRUE(area.setIconMenu(Window, 1, &menu));
+    EXPECT_EQ(area.icon(Window, 1)->contextMenu(), nullptr);
+
+    trays = {false, true};
+    ASSERT_TRUE(request(NIM_ADD, record(2)));
+    EXPECT_TRUE(area.setIconMenu(Window, 2, &menu));
+    EXPECT_EQ(area.icon(Window, 2)->contextMenu(), &menu);
+    // Given before the icon is made, it is handed on when it is.
+    trays = {};
+    ASSERT_TRUE(request(NIM_ADD, record(3)));
+    EXPECT_TRUE(area.setIconMenu(Window, 3, &menu));
+    trays = {false, true};
+    area.checkTrays();
+    EXPECT_EQ(area.icon(Window, 3)->contextMenu(), &menu);
 }
 
 TEST_F(NotificationAreaTest, ModifyChangesOnlyTheFieldsItNames)
@@ -134,6 +181,27 @@ TEST_F(NotificationAreaTest, MouseActivityIsPostedToTheWindow)
         for (LPARAM m : c.mouse)
             expected.emplace_back(Callback, 9, m);
         EXPECT_EQ(got, expected) << c.reason;
+    }
+
+    // An item's primary activation (Activate, one per click or one per
+    // double-click, as the host likes) is a double-click; its secondary
+    // activation is nothing; ContextMenu is the right click.
+    trays = {false, true};
+    ASSERT_TRUE(request(NIM_ADD, record(11)));
+    ASSERT_TRUE(area.isItem(Window, 11));
+    const Case itemCases[] = {
+        {QSystemTrayIcon::Trigger, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {QSystemTrayIcon::MiddleClick, {}},
+        {QSystemTrayIcon::Context, {WM_RBUTTONUP}},
+    };
+    for (const Case &c : itemCases) {
+        got.clear();
+        emit area.icon(Window, 11)->activated(c.reason);
+        QCoreApplication::processEvents();
+        std::vector<Message> expected;
+        for (LPARAM m : c.mouse)
+            expected.emplace_back(Callback, 11, m);
+        EXPECT_EQ(got, expected) << "item " << c.reason;
     }
 
     // The callback message can be changed; a removed icon reports nothing.

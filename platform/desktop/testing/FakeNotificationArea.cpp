@@ -19,3 +19,14 @@ bool FakeNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data
     calls.push_back({message, data});
     return accept;
 }
+
+bool FakeNotificationArea::iconInTray(HWND, UINT)
+{
+    return inTray;
+}
+
+bool FakeNotificationArea::setIconMenu(HWND, UINT, QMenu *given)
+{
+    menu = given;
+    return accept;
+}

@@ -19,8 +19,12 @@ public:
     ~FakeNotificationArea() override;
 
     bool notifyIcon(DWORD message, const NOTIFYICONDATAA &data) override;
+    bool iconInTray(HWND window, UINT id) override;
+    bool setIconMenu(HWND window, UINT id, QMenu *menu) override;
 
     bool accept = true;
+    bool inTray = true;    // what iconInTray answers
+    QMenu *menu = nullptr; // the last menu given
     std::vector<Call> calls;
 
 private:

@@ -69,6 +69,7 @@ pulse_address_only() {
 # desk_start: a private X server, window manager, tray and audio server;
 # their variables are exported. The shared desktop is left alone.
 desk_dir=$VOX_OUT/desk
+# VOX_SESSION_TRAY chooses its tray (tint2 unless set).
 desk_start() {
     "$session" stop "$desk_dir" >/dev/null 2>&1 || true
     "$session" start "$desk_dir" || fail "the private desktop did not start"
@@ -96,12 +97,16 @@ desk_kill() {
     wait_for 10 "$1 ends" ended "$pid"
     sed -i "/^$pid\$/d" "$desk_dir/pids"
 }
-# desk_launch NAME: starts openbox or tint2 as the desktop script does and
-# puts it on the desktop's list, so that the final stop ends it.
+# desk_launch NAME: starts openbox, tint2 or xfce4-panel as the desktop
+# script does and puts it on the desktop's list, so that the final stop ends it.
 desk_launch() {
     case $1 in
     openbox) openbox --sm-disable >>"$desk_dir/logs/openbox.log" 2>&1 & ;;
     tint2) tint2 >>"$desk_dir/logs/tint2.log" 2>&1 & ;;
+    xfce4-panel)
+        NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GIO_USE_VFS=local \
+            xfce4-panel --sm-client-disable >>"$desk_dir/logs/xfce4-panel.log" 2>&1 &
+        ;;
     *) fail "cannot start $1" ;;
     esac
     echo $! >>"$desk_dir/pids"

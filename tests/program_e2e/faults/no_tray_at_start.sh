@@ -1,7 +1,5 @@
-# No tray when the program starts: it still shows its keypad and dials. The
-# icon is added once, when the keypad window is created; a refused add is
-# tried again only when Active is written true again, which the program
-# never does, so a tray that appears later stays without the icon.
+# No tray when the program starts: it still shows its keypad and dials, and
+# a tray that appears later gets the icon within 2 s.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.bash"
 
@@ -17,8 +15,7 @@ probe_stop "presses with no tray"
 
 desk_launch tint2
 tray_ready || fail "the tray did not come back"
-sleep 3
-! has_tray_icon "$vox_pid" || fail "the icon appeared in the later tray"
+wait_for 3 "the icon is in the later tray" has_tray_icon "$vox_pid"
 dials "89*#"
 kill -TERM "$vox_pid"
 vox_expect_exit_zero

@@ -1,0 +1,129 @@
+#include "desktop/InstanceChannel.h"
+
+#include "platform/desktop/UserChannel.h"
+
+#include <QStringDecoder>
+
+#include <cstdio>
+
+TInstanceChannel *InstanceChannel = nullptr;
+
+namespace {
+
+constexpr char Magic[] = {'V', 'X', 'L'};
+constexpr qsizetype HeaderSize = 5; // magic, version, kind
+
+HandOverMessage &pendingHandOver()
+{
+    static HandOverMessage message;
+    return message;
+}
+
+QByteArray header(quint8 kind)
+{
+    QByteArray bytes(Magic, sizeof Magic);
+    bytes.append(char(HandOverWire::Version));
+    bytes.append(char(kind));
+    return bytes;
+}
+
+} // namespace
+
+QByteArray HandOverWire::encode(const HandOverMessage &message)
+{
+    QByteArray bytes = header(message.kind);
+    if (message.kind == HandOverMessage::Dial)
+        bytes += message.text.toUtf8();
+    return bytes;
+}
+
+QByteArray HandOverWire::answer()
+{
+    return header(Answer);
+}
+
+std::optional<HandOverMessage> HandOverWire::decode(const QByteArray &bytes, QString *why)
+{
+    const auto refuse = [why](const QString &reason) -> std::optional<HandOverMessage> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (bytes.size() < HeaderSize || !bytes.startsWith(QByteArray(Magic, sizeof Magic)))
+        return refuse(QStringLiteral("not a message of this program"));
+    if (quint8(bytes[3]) != Version)
+        return refuse(
+            QStringLiteral("a message of version %1, not %2").arg(quint8(bytes[3])).arg(Version));
+    if (std::size_t(bytes.size()) > UserChannel::MaxMessage)
+        return refuse(QStringLiteral("a message that is too long"));
+    HandOverMessage message;
+    const QByteArray rest = bytes.mid(HeaderSize);
+    switch (quint8(bytes[4])) {
+    case HandOverMessage::Show:
+        if (!rest.isEmpty())
+            return refuse(QStringLiteral("a Show message with text"));
+        message.kind = HandOverMessage::Show;
+        return message;
+    case HandOverMessage::Dial: {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        message.text = utf8(rest);
+        if (utf8.hasError())
+            return refuse(QStringLiteral("a Dial message whose text is not UTF-8"));
+        message.kind = HandOverMessage::Dial;
+        return message;
+    }
+    default:
+        return refuse(QStringLiteral("a message of unknown kind %1").arg(quint8(bytes[4])));
+    }
+}
+
+TInstanceChannel::TInstanceChannel(QObject *parent)
+    : QObject(parent), m_listener(std::make_unique<UserChannelListener>())
+{
+    m_listener->onMessage = [this](const QByteArray &bytes) { return receive(bytes); };
+}
+
+TInstanceChannel::~TInstanceChannel() = default;
+
+bool TInstanceChannel::listen(const std::string &name)
+{
+    return m_listener->listen(name);
+}
+
+bool TInstanceChannel::isListening() const
+{
+    return m_listener->isListening();
+}
+
+QByteArray TInstanceChannel::receive(const QByteArray &bytes)
+{
+    QString why;
+    const auto message = HandOverWire::decode(bytes, &why);
+    if (!message) {
+        std::fprintf(stderr, "voxaline: dropped %s on the channel\n", qPrintable(why));
+        return {};
+    }
+    if (message->kind == HandOverMessage::Dial)
+        emit dialRequested(message->text);
+    else
+        emit showRequested();
+    return HandOverWire::answer();
+}
+
+void setHandOverMessage(const HandOverMessage &message)
+{
+    pendingHandOver() = message;
+}
+
+const HandOverMessage &handOverMessage()
+{
+    return pendingHandOver();
+}
+
+bool handOverToRunningCopy(const std::string &name, std::chrono::milliseconds timeout)
+{
+    QByteArray reply;
+    const auto result =
+        UserChannel::send(name, HandOverWire::encode(handOverMessage()), timeout, &reply);
+    return result == UserChannel::SendResult::Answered && reply == HandOverWire::answer();
+}

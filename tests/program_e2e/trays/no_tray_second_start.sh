@@ -1,0 +1,34 @@
+# With no tray at all, the close box or the Hide key would lose the keypad
+# for good: starting the program again shows it, in front, and the second
+# copy ends with exit code 0. A running copy that is stopped (SIGSTOP) does
+# not hold up a second start: it ends with 0 within 1 s and shows nothing.
+source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/../faults/common.bash"
+
+VOX_SESSION_TRAY=none desk_start
+vox_start_bare first
+activate "$keypad_win"
+type_text h
+wait_for 5 "the Hide key hid the window" hidden_to_tray "$keypad_win"
+vox_launch again
+vox_expect_exit_zero "$launched_pid"
+wait_for 5 "the second start showed the keypad" shown_off_taskbar "$keypad_win"
+wait_for 5 "the keypad is active" is_active "$keypad_win"
+
+kill -STOP "$vox_pid"
+FAULT_CLEANUPS+=("kill -CONT $vox_pid 2>/dev/null")
+screen_watch
+start=$(date +%s%N)
+vox_launch while-stopped
+wait_for 5 "the second start ends" gone "$launched_pid"
+took_ms=$((($(date +%s%N) - start) / 1000000))
+rc=0
+wait "$launched_pid" || rc=$?
+screen_watch_stop
+echo "second start beside a stopped copy: ${took_ms} ms, exit code $rc"
+((rc == 0)) || fail "exit code $rc"
+((took_ms < 1000)) || fail "the second start took $took_ms ms"
+! screen_changed || fail "the second start showed something"
+kill -CONT "$vox_pid"
+kill -TERM "$vox_pid"
+vox_expect_exit_zero
