@@ -4,6 +4,7 @@
 #include "app/Dialling.h"
 #include "app/Startup.h"
 #include "app/mainU.h"
+#include "desktop/InstanceChannel.h"
 #include "framework/Application.h"
 #include "framework/ExitList.h"
 
@@ -37,6 +38,10 @@ int main(int argc, char **argv)
     }
 
     FrameworkStartup(argc, argv);
+    // A copy that runs already dials the number instead; it is handed over
+    // as keys and pauses alone, so the running copy reads it just so.
+    if (!command.steps.isEmpty())
+        setHandOverMessage({HandOverMessage::Dial, dialStepsText(command.steps)});
     startVoxaline();
     // Dialled once the loop has shown the keypad.
     if (!command.steps.isEmpty())

@@ -28,9 +28,12 @@ void TfrmMain::FormCreate(QObject *)
     // the right click, and TaskIconRightClick opens it.
     TaskIcon->SetTrayMenu(PopupMenu);
     TaskIcon->SetActive(true);
-    if (InstanceChannel)
+    if (InstanceChannel) {
         connect(InstanceChannel, &TInstanceChannel::showRequested, this,
                 &TfrmMain::ShowForAnotherStart);
+        connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
+                &TfrmMain::DialForAnotherStart);
+    }
 }
 
 void TfrmMain::ShowForAnotherStart()
@@ -39,6 +42,12 @@ void TfrmMain::ShowForAnotherStart()
     // back; with no tray it could never come back, so it is shown.
     if (isVisible() || !TaskIcon->InTray())
         Show();
+}
+
+void TfrmMain::DialForAnotherStart(const QString &text)
+{
+    Show();
+    m_dialler->dialText(text);
 }
 
 void TfrmMain::FormClose(QObject *, TCloseAction &Action)

@@ -114,6 +114,10 @@ public:
     // comes to the front with the focus; a hidden one too, unless its icon
     // is in a tray.
     void ShowForAnotherStart();
+    // Another start of the program handed over a number: the keypad comes
+    // to the front, hidden or not, and dials it behind any number it is
+    // dialling.
+    void DialForAnotherStart(const QString &text);
 
     // Dials whole numbers on this window: handed over, pasted or dropped.
     KeypadDialler *Dialler() const { return m_dialler; }
