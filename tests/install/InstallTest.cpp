@@ -70,9 +70,14 @@ TEST_F(Install, MenuEntryIsValidAndStartsTheInstalledProgramWithItsIcon)
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     const QString exec = entry.value(QStringLiteral("Exec")).toString();
     const QString icon = entry.value(QStringLiteral("Icon")).toString();
-    EXPECT_EQ(exec, QStringLiteral("voxaline"));
+    // A tel: link opened with the entry is handed to the program as its URL.
+    EXPECT_EQ(exec, QStringLiteral("voxaline %u"));
+    // (QSettings ends the value at the first ";".)
+    EXPECT_EQ(entry.value(QStringLiteral("MimeType")).toString(),
+              QStringLiteral("x-scheme-handler/tel"));
     EXPECT_EQ(icon, QStringLiteral("voxaline"));
-    EXPECT_TRUE(QFileInfo(installed(QStringLiteral("bin/") + exec)).isExecutable());
+    EXPECT_TRUE(
+        QFileInfo(installed(QStringLiteral("bin/") + exec.section(u' ', 0, 0))).isExecutable());
     EXPECT_TRUE(QFileInfo(installed(iconTheme + QStringLiteral("/32x32/apps/") + icon +
                                     QStringLiteral(".png")))
                     .isFile());
