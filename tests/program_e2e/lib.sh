@@ -321,3 +321,30 @@ screen_watch_ready() {
 }
 screen_changed() { grep -qE '^(MapNotify|ReparentNotify)' "$screen_log"; }
 screen_watch_stop() { kill "$screen_watch_pid" 2>/dev/null || true; }
+
+# --- Whole numbers ---------------------------------------------------------------
+
+# multimon_digits RAWFILE: what the second receiver, multimon-ng, hears in a
+# recording (it reads signed 16-bit samples at 22050 Hz).
+multimon_digits() {
+    sox -t raw -r 11025 -e unsigned -b 8 -c 1 "$1" -t raw -r 22050 -e signed -b 16 -c 1 "$1.s16" &&
+        multimon-ng -q -c -a DTMF -t raw "$1.s16" 2>/dev/null | sed -n 's/^DTMF: //p' | tr -d '\n'
+}
+# expect_heard EXPECTED [SECONDS]: expect_dialled, and multimon-ng hears the same.
+expect_heard() {
+    expect_dialled "$@"
+    local got
+    got=$(multimon_digits "$rec_file")
+    [[ $got == "$1" ]] || fail "multimon-ng heard '$got', expected '$1' (recording $rec_file)"
+}
+# digits_heard_at_least N: the recording decodes as N digits or more so far.
+digits_heard_at_least() { (($(recording_length) >= $1)); }
+recording_length() { local d; d=$("$VOX_DECODER" "$rec_file"); echo "${#d}"; }
+# clipboard_set TEXT: TEXT on the clipboard, held by xclip until another
+# program takes the clipboard or the scenario ends.
+clipboard_set() {
+    printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    VOX_PIDS+=("$!")
+    wait_for 5 "the clipboard holds the text" clipboard_is "$1"
+}
+clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }

@@ -1,0 +1,42 @@
+# Whole numbers in the keypad window: with no copy running, `voxaline 123`
+# starts the program as usual (window, tray icon) and dials; Ctrl+V dials the
+# clipboard's text; Escape after the third tone of a long number stops the
+# rest; Unload while a number plays ends the program with 0 and the number
+# with it. Both receivers hear every number.
+source "$(dirname "$0")/../lib.sh"
+
+rec_start at-start
+vox_start at-start 123
+expect_heard 123
+
+activate "$keypad_win"
+clipboard_set '(555) 123-4567'
+rec_start paste
+press ctrl+v
+expect_heard 5551234567
+
+long=1234567890123456789012345
+activate "$keypad_win"
+rec_start escape
+clipboard_set "$long"
+press ctrl+v
+wait_for 10 "three tones are heard" digits_heard_at_least 3
+press Escape
+got=$(rec_stop 2)
+echo "heard before Escape took: $got" >&2
+[[ $got == "${long:0:${#got}}" ]] || fail "heard '$got', not the number's beginning"
+((${#got} >= 3 && ${#got} < ${#long} - 10)) || fail "Escape did not stop the number: heard '$got'"
+got=$(multimon_digits "$rec_file")
+[[ $got == "${long:0:${#got}}" && ${#got} -ge 3 ]] || fail "multimon-ng heard '$got'"
+
+# Unload while a number plays: the program ends as usual, the number with it.
+rec_start unload
+clipboard_set "$long"
+press ctrl+v
+wait_for 10 "two tones are heard" digits_heard_at_least 2
+tray_menu_open
+tray_menu_click 3
+vox_expect_exit_zero
+got=$(rec_stop 1)
+((${#got} < ${#long})) || fail "the number played to its end after Unload: '$got'"
+! xwininfo -id "$tray_win" >/dev/null 2>&1 || fail "the tray icon outlived the program"
