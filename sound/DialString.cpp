@@ -108,7 +108,8 @@ public:
                 if (!addKey(char(c.code)))
                     return false;
             } else if (c.code == U',') {
-                result.steps.append(DialStep::pause());
+                if (!addPause())
+                    return false;
             } else if (isLetter(c.code)) {
                 const qsizetype end = wordEnd(chars, i);
                 if (!readWord(chars.mid(i, end - i)))
@@ -157,8 +158,7 @@ public:
                 return false;
             if (extension.isEmpty())
                 continue;
-            result.steps.append(DialStep::pause());
-            if (!read(extension, false))
+            if (!addPause() || !read(extension, false))
                 return false;
             // One extension: a second one would only be a mistake in the link.
             break;
@@ -197,8 +197,10 @@ private:
         for (const Char &c : word)
             pauses = pauses && QChar::toUpper(c.code) == U'P';
         if (pauses) {
-            for (qsizetype i = 0; i < word.size(); ++i)
-                result.steps.append(DialStep::pause());
+            for (qsizetype i = 0; i < word.size(); ++i) {
+                if (!addPause())
+                    return false;
+            }
             return true;
         }
         if (word.size() == 1)
@@ -208,6 +210,15 @@ private:
             if (!addKey(letterDigit(QChar::toUpper(c.code))))
                 return false;
         }
+        return true;
+    }
+
+    bool addPause()
+    {
+        if (m_pauses == DialMaxPauses)
+            return fail(QStringLiteral("The number has more than %1 pauses").arg(DialMaxPauses));
+        ++m_pauses;
+        result.steps.append(DialStep::pause());
         return true;
     }
 
@@ -290,6 +301,7 @@ private:
 
     QString m_prefix;
     int m_keys = 0;
+    int m_pauses = 0;
 };
 
 } // namespace

@@ -24,6 +24,8 @@ inline constexpr int DialPauseMs = 2000;
 // A number with more keys than this is refused: no telephone number is that
 // long, and a pasted page of text is not a number.
 inline constexpr int DialMaxKeys = 128;
+// And a number that waits longer than a minute is a slip, not a voice menu.
+inline constexpr int DialMaxPauses = 30;
 // What a leading "+" dials unless the user has set another prefix.
 inline constexpr char DefaultInternationalPrefix[] = "00";
 
@@ -51,7 +53,8 @@ struct DialString {
 //   after a pause and other parameters are ignored.
 // Anything else is refused, naming the character and its place (counted in
 // characters from 1, in the text as given); so is a text with no key to dial
-// or with more than DialMaxKeys keys, and a prefix that is not keys alone.
+// with more than DialMaxKeys keys or DialMaxPauses pauses, and a prefix that is
+// not keys alone.
 DialString
 parseDialText(const QString &text,
               const QString &internationalPrefix = QString::fromLatin1(DefaultInternationalPrefix));

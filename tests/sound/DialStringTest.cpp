@@ -44,6 +44,7 @@ TEST(DialString, ReadsNumbersAsPeopleWriteThemAndTelLinks)
         {"(+1) 555 0100", "011", "01115550100"},
         {"+1", "", "1"},
         {keys128, defaultPrefix, keys128},
+        {"1" + QString(30, u','), defaultPrefix, "1" + QString(30, u',')},
         {"+" + QString(126, u'7'), defaultPrefix, "00" + QString(126, u'7')},
         // tel: links: escapes decoded, the extension after a pause, other
         // parameters ignored.
@@ -102,6 +103,9 @@ TEST(DialString, RefusesWhatCannotBeDialledNamingTheCharacterAndItsPlace)
         {",,p", defaultPrefix, "There is nothing to dial"},
         {QString(129, u'1'), defaultPrefix, "The number has more than 128 keys"},
         {"+" + QString(127, u'1'), defaultPrefix, "The number has more than 128 keys"},
+        {"1" + QString(31, u','), defaultPrefix, "The number has more than 30 pauses"},
+        {"tel:1" + QString(30, u'p') + ";ext=2", defaultPrefix,
+         "The number has more than 30 pauses"},
         {"+1", "0x",
          "The international prefix \"0x\" cannot be dialled: it may hold only digits, * and #"},
         {"tel:", defaultPrefix, "There is nothing to dial"},
