@@ -110,7 +110,6 @@ void KeypadDialler::finish()
 {
     m_busy = false;
     m_escape->setEnabled(false);
-    emit finished();
 }
 
 void KeypadDialler::next()

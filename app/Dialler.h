@@ -49,10 +49,6 @@ public:
     // What the next step waits for the window to be on the screen, at most.
     static constexpr int ShowWaitMs = 1000;
 
-signals:
-    // Every step has been played, or the rest was dropped.
-    void finished();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
