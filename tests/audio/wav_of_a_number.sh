@@ -35,6 +35,18 @@ run --wav "$VOX_OUT/pause.wav" '55,5#' || fail "--wav with a pause ended with $?
 size=$(stat -c %s "$VOX_OUT/pause.wav")
 ((size == 44 + 4 * 800 + 2 * 606 + 22050)) || fail "the file with a pause has $size bytes"
 
+# A leading "+" dials the user's international prefix (00 unless set).
+[[ $(run --wav - +1 | multimon /dev/stdin) == 001 ]] || fail "+1 without a setting is not 001"
+mkdir -p "$VOX_OUT/config/voxaline"
+printf '[dialling]\ninternationalPrefix=011\n' >"$VOX_OUT/config/voxaline/voxaline.conf"
+[[ $(run --wav - +1 | multimon /dev/stdin) == 0111 ]] || fail "+1 with the prefix 011 is not 0111"
+printf '[dialling]\ninternationalPrefix=0x\n' >"$VOX_OUT/config/voxaline/voxaline.conf"
+rc=0
+run --wav - +1 >/dev/null 2>"$VOX_OUT/prefix.err" || rc=$?
+((rc == 2)) && grep -q 'international prefix "0x"' "$VOX_OUT/prefix.err" ||
+    fail "a prefix that cannot be dialled: exit $rc, $(cat "$VOX_OUT/prefix.err")"
+rm -r "$VOX_OUT/config"
+
 for args in "12x4" "--wav" "--bogus 1"; do
     rc=0
     # shellcheck disable=SC2086 # the arguments are words on purpose
