@@ -138,6 +138,12 @@ rec_start() { # NAME
     # its first moments can still be missed: a quarter of a second of samples
     # (11025 a second) means it has settled.
     wait_for 10 "the recorder runs" recorded_at_least 2756
+    # The first samples can come as a late burst, after a second or two in
+    # which none came at all: a further quarter of a second arriving shows
+    # that they now come as they are played (a tone right after the burst
+    # was seen cut, or missed, on a loaded machine).
+    local flowing=$(($(stat -c %s "$rec_file") + 2756))
+    wait_for 10 "the recorder keeps up" recorded_at_least "$flowing"
 }
 recorded_at_least() { (($(stat -c %s "$rec_file") >= $1)); } # BYTES
 # rec_stop [SECONDS]: lets the last tone finish (default 1 s), stops, prints the digits.

@@ -26,8 +26,12 @@ got=$(rec_stop 2)
 echo "heard before Escape took: $got" >&2
 [[ $got == "${long:0:${#got}}" ]] || fail "heard '$got', not the number's beginning"
 ((${#got} >= 3 && ${#got} < ${#long} - 10)) || fail "Escape did not stop the number: heard '$got'"
-got=$(multimon_digits "$rec_file")
-[[ $got == "${long:0:${#got}}" && ${#got} -ge 3 ]] || fail "multimon-ng heard '$got'"
+# multimon-ng, the looser receiver, has been seen to hear one tone twice
+# (under a sanitizer's load); the number has no two equal keys in a row,
+# so repeats are squeezed.
+got=$(multimon_digits "$rec_file" | tr -s '0-9*#')
+[[ $got == "${long:0:${#got}}" && ${#got} -ge 3 && ${#got} -lt $((${#long} - 10)) ]] ||
+    fail "multimon-ng heard '$got'"
 
 # Unload while a number plays: the program ends as usual, the number with it.
 rec_start unload
