@@ -74,7 +74,9 @@ const HandOverMessage &handOverMessage();
 // copy is stopped. A message not answered in time still reaches a running
 // copy that wakes up later.
 inline constexpr std::chrono::milliseconds HandOverTimeout{350};
-// Sends the hand-over message to the copy running under name; false when
-// none answered in time (the message may still reach it later).
+// Sends the hand-over message to the copy running under name; false, with a
+// line on stderr, when none answered in time (the message may still reach it
+// later) or the message is too long for the channel (a Dial text of more than
+// MaxMessage - 5 bytes in UTF-8).
 bool handOverToRunningCopy(const std::string &name,
                            std::chrono::milliseconds timeout = HandOverTimeout);
