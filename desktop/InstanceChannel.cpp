@@ -122,8 +122,17 @@ const HandOverMessage &handOverMessage()
 
 bool handOverToRunningCopy(const std::string &name, std::chrono::milliseconds timeout)
 {
+    const QByteArray message = HandOverWire::encode(handOverMessage());
+    if (std::size_t(message.size()) > UserChannel::MaxMessage) {
+        std::fprintf(stderr,
+                     "voxaline: too long to hand over to the running copy (%zu bytes at most)\n",
+                     std::size_t(UserChannel::MaxMessage - HeaderSize));
+        return false;
+    }
     QByteArray reply;
-    const auto result =
-        UserChannel::send(name, HandOverWire::encode(handOverMessage()), timeout, &reply);
-    return result == UserChannel::SendResult::Answered && reply == HandOverWire::answer();
+    const auto result = UserChannel::send(name, message, timeout, &reply);
+    if (result == UserChannel::SendResult::Answered && reply == HandOverWire::answer())
+        return true;
+    std::fprintf(stderr, "voxaline: the running copy did not answer\n");
+    return false;
 }

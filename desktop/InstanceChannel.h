@@ -69,9 +69,14 @@ extern TInstanceChannel *InstanceChannel;
 void setHandOverMessage(const HandOverMessage &message);
 const HandOverMessage &handOverMessage();
 
-// How long a second copy waits for the running copy to take its message.
-inline constexpr std::chrono::milliseconds HandOverTimeout{500};
-// Sends the hand-over message to the copy running under name; false when
-// none answered in time (the message may still reach it later).
+// How long a second copy waits for the running copy to take its message:
+// with its own start-up it ends well within a second even when the running
+// copy is stopped. A message not answered in time still reaches a running
+// copy that wakes up later.
+inline constexpr std::chrono::milliseconds HandOverTimeout{350};
+// Sends the hand-over message to the copy running under name; false, with a
+// line on stderr, when none answered in time (the message may still reach it
+// later) or the message is too long for the channel (a Dial text of more than
+// MaxMessage - 5 bytes in UTF-8).
 bool handOverToRunningCopy(const std::string &name,
                            std::chrono::milliseconds timeout = HandOverTimeout);

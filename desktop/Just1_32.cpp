@@ -5,7 +5,6 @@
 #include "platform/desktop/WinBase.h"
 #include "platform/desktop/WinUser.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -111,8 +110,7 @@ void TJustOne32::handOver()
     // The running copy brings its keypad forward itself (windows found by
     // title cannot say whether it is hidden to a tray or has no tray); a
     // running copy that does not answer in time is left alone.
-    if (!PreviousInstance->ChannelName.empty() &&
-        !handOverToRunningCopy(PreviousInstance->ChannelName))
-        std::fprintf(stderr, "voxaline: the running copy did not answer\n");
+    if (!PreviousInstance->ChannelName.empty())
+        handOverToRunningCopy(PreviousInstance->ChannelName);
     endProcess(0);
 }

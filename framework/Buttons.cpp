@@ -1,6 +1,7 @@
 #include "framework/Buttons.h"
 #include "framework/Bitmap.h"
 #include "framework/ClassRegistry.h"
+#include "framework/Graphics.h"
 #include "framework/KeyRoutes.h"
 
 #include <QFontMetrics>
@@ -478,7 +479,7 @@ void TBitBtn::paintContent(QPainter &painter, const QRect &rect)
         textPos = QPoint(centred(text.width()), textAt);
     }
     if (!image.isNull())
-        painter.drawImage(rect.topLeft() + glyphPos, image);
+        graphics::drawSharp(painter, rect.topLeft() + glyphPos, image);
     if (!text.isEmpty())
         paintCaption(painter, QRect(rect.topLeft() + textPos, text), Qt::AlignCenter);
 }

@@ -1,5 +1,9 @@
 #include "framework/Graphics.h"
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QList>
@@ -275,6 +279,25 @@ QList<QImage> decodeIconFile(const QByteArray &file)
             images.append(decodeDib(image, -1, DibKind::Icon));
     }
     return images;
+}
+
+QImage enlargedSharp(const QImage &image, int factor)
+{
+    if (factor <= 1 || image.isNull())
+        return image;
+    QImage big = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    big.setDevicePixelRatio(factor);
+    return big;
+}
+
+void drawSharp(QPainter &painter, const QPoint &at, const QImage &image)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+    const int factor = std::max(1, int(std::floor(ratio + 0.01)));
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, enlargedSharp(image, factor));
+    painter.restore();
 }
 
 } // namespace graphics

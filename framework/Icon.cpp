@@ -1,6 +1,7 @@
 #include "framework/Icon.h"
 #include "framework/FileStream.h"
 #include "framework/Filer.h"
+#include "framework/Graphics.h"
 #include "framework/Stream.h"
 
 #include <QPixmap>
@@ -75,9 +76,15 @@ QImage TIcon::image() const
 
 QIcon TIcon::toQIcon() const
 {
+    // Whole multiples of each picture too, pixel for pixel, so that where a
+    // bigger one is wanted (a scaled screen) there is one with sharp edges.
     QIcon icon;
     for (const QImage &image : m_images)
-        icon.addPixmap(QPixmap::fromImage(image));
+        for (int factor = 1; factor <= 4; ++factor) {
+            QImage big = graphics::enlargedSharp(image, factor);
+            big.setDevicePixelRatio(1);
+            icon.addPixmap(QPixmap::fromImage(big));
+        }
     return icon;
 }
 

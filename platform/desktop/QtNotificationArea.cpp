@@ -40,16 +40,20 @@ bool xembedTrayThere()
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return false;
-    // Qt docks into the tray of the first screen.
-    static const QByteArray name = "_NET_SYSTEM_TRAY_S0";
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 1, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom)
-        return false;
-    const xcb_atom_t selection = atom->atom;
-    free(atom);
-    if (selection == XCB_ATOM_NONE)
-        return false;
+    // Qt docks into the tray of the first screen. The atom is asked once
+    // per connection: the check runs every few tenths of a second.
+    static xcb_connection_t *askedOn = nullptr;
+    static xcb_atom_t selection = XCB_ATOM_NONE;
+    if (askedOn != c) {
+        static const QByteArray name = "_NET_SYSTEM_TRAY_S0";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
+        if (!atom)
+            return false;
+        selection = atom->atom;
+        free(atom);
+        askedOn = c;
+    }
     xcb_get_selection_owner_reply_t *owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool there = owner && owner->owner != XCB_WINDOW_NONE;

@@ -78,6 +78,10 @@ protected:
 
 TEST_F(KeypadWindow, StoredLayoutsWriteBackByteForByte)
 {
+    // The creation handler switched the tray icon on (with no tray on this
+    // platform it waits for one); the stored layout has it off.
+    ASSERT_TRUE(frmMain->TaskIcon->Active());
+    frmMain->TaskIcon->SetActive(false);
     const QList<std::pair<const char *, TForm *>> forms = {{"TfrmMain", frmMain},
                                                            {"TfrmAbout", frmAbout}};
     for (const auto &[name, form] : forms) {
@@ -93,6 +97,7 @@ TEST_F(KeypadWindow, StoredLayoutsWriteBackByteForByte)
                           << out.fileName().toStdString();
         }
     }
+    frmMain->TaskIcon->SetActive(true);
 }
 
 TEST_F(KeypadWindow, TwinsCarryTheirKeysClipsAndCommandKeysNone)

@@ -123,7 +123,14 @@ TEST(InstanceChannel, ASecondStartHandsOverToTheRunningCopy)
     EXPECT_TRUE(handOver("VOXALINE.EXE"));
     setHandOverMessage({HandOverMessage::Dial, QStringLiteral("12#")});
     EXPECT_TRUE(handOver("VOXALINE.EXE"));
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(handOver("voxaline.exe")); // another program file: nobody there
+    // A text the channel cannot carry is not sent.
+    setHandOverMessage({HandOverMessage::Dial, QString(int(UserChannel::MaxMessage), '5')});
+    EXPECT_FALSE(handOver("VOXALINE.EXE"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "voxaline: the running copy did not answer\n"
+              "voxaline: too long to hand over to the running copy (4091 bytes at most)\n");
     setHandOverMessage({});
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(dials, QStringList{"12#"});

@@ -1,6 +1,7 @@
 # A tray that starts after the program, tint2 (XEmbed) or xfce4-panel
 # (StatusNotifierItem host), gets the icon within 2 s of its arrival; a
-# tray killed and started again gets it back.
+# tray killed and started again gets it back. With the icon in a tray, a
+# second start leaves a hidden keypad hidden (the icon brings it back).
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/../faults/common.bash"
 source "$(dirname "$0")/trays.bash"
@@ -26,14 +27,24 @@ for tray in tint2 xfce4-panel; do
     sleep 1.5
     desk_launch "$tray"
     wait_for 10 "$tray is back" tray_up "$tray"
-    arrived=$SECONDS
+    arrived=$(date +%s%N)
     wait_for 3 "the icon is in the late $tray" icon_shown "$tray"
-    echo "$tray: icon $((SECONDS - arrived)) s after the tray"
+    took_ms=$((($(date +%s%N) - arrived) / 1000000))
+    echo "$tray: icon ${took_ms} ms after the tray was ready"
+    ((took_ms < 2000)) || fail "the icon came $took_ms ms after $tray"
 
     desk_kill "$tray"
     desk_launch "$tray"
     wait_for 10 "$tray is back" tray_up "$tray"
     wait_for 3 "the icon is back in the restarted $tray" icon_shown "$tray"
+
+    activate "$keypad_win"
+    type_text h
+    wait_for 5 "the Hide key hid the window" hidden_to_tray "$keypad_win"
+    vox_launch "again-$tray"
+    vox_expect_exit_zero "$launched_pid"
+    sleep 1
+    hidden_to_tray "$keypad_win" || fail "a second start showed the keypad hidden to $tray"
     kill -TERM "$vox_pid"
     vox_expect_exit_zero
     "$session" stop "$desk_dir"

@@ -1,6 +1,7 @@
 # With no tray at all, the close box or the Hide key would lose the keypad
 # for good: starting the program again shows it, in front, and the second
-# copy ends with exit code 0. A running copy that is stopped (SIGSTOP) does
+# copy ends with exit code 0. A shown keypad behind another window comes to
+# the front with the focus. A running copy that is stopped (SIGSTOP) does
 # not hold up a second start: it ends with 0 within 1 s and shows nothing.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/../faults/common.bash"
@@ -14,6 +15,19 @@ vox_launch again
 vox_expect_exit_zero "$launched_pid"
 wait_for 5 "the second start showed the keypad" shown_off_taskbar "$keypad_win"
 wait_for 5 "the keypad is active" is_active "$keypad_win"
+
+# Another program's window (a copy under another file name) over it.
+first_pid=$vox_pid first_win=$keypad_win
+cp "$VOX_PROGRAM" "$VOX_OUT/dialer"
+VOX_PROGRAM=$VOX_OUT/dialer vox_start_bare other
+other_pid=$vox_pid
+wait_for 5 "the other window is active" is_active "$keypad_win"
+vox_launch to-front
+vox_expect_exit_zero "$launched_pid"
+wait_for 5 "the running copy's keypad came to the front with the focus" is_active "$first_win"
+kill -TERM "$other_pid"
+vox_expect_exit_zero "$other_pid"
+vox_pid=$first_pid keypad_win=$first_win
 
 kill -STOP "$vox_pid"
 FAULT_CLEANUPS+=("kill -CONT $vox_pid 2>/dev/null")

@@ -47,3 +47,36 @@ drawn_icon_centre() {
     echo $((x + w / 2)) $((y + h / 2))
 }
 icon_drawn() { drawn_icon_centre >/dev/null; }
+
+# Windows on the screen that bypass the window manager (menus, for one).
+shown_popups() {
+    local w
+    xwininfo -root -children | awk '/^ +0x/{print $1}' | while read -r w; do
+        xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' || continue
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' && echo "$w"
+    done
+    return 0
+}
+# panel_menu_open X Y: right-clicks there and waits for the menu the panel
+# opens; sets panel_menu to it.
+panel_menu_open() {
+    local before
+    before=$(shown_popups | sort)
+    mouse_to "$1" "$2"
+    xdotool click 3
+    new_popup() {
+        local w
+        for w in $(comm -13 <(echo "$before") <(shown_popups | sort)); do
+            [[ $(xwininfo -id "$w" | awk '/Height:/{print $2}') -gt 20 ]] && { echo "$w"; return 0; }
+        done
+        return 1
+    }
+    wait_for 5 "the panel opened a menu" new_popup
+    panel_menu=$(new_popup)
+}
+# panel_menu_click N COUNT: clicks the Nth of COUNT rows of that menu.
+panel_menu_click() {
+    local x y w h
+    read -r x y w h < <(geometry "$panel_menu")
+    click_at $((x + w / 2)) $((y + h * (2 * $1 - 1) / (2 * $2)))
+}

@@ -1,8 +1,9 @@
 # On xfce4-panel, whose tray hosts StatusNotifierItems: the icon is an item
 # the watcher lists; a real double-click on the icon the panel draws shows
 # the hidden keypad; the item's menu holds the two commands over DBusMenu,
-# and choosing each works: Show shows; Unload ends the program with exit
-# code 0 and the item leaves the watcher. A host that calls ContextMenu
+# the panel shows it on a right click, and choosing each there works: Show
+# shows; Unload ends the program with exit code 0 and the item leaves the
+# watcher. A host that calls ContextMenu
 # gets the program's menu, once; Activate shows the keypad and
 # SecondaryActivate does nothing.
 source "$(dirname "$0")/../lib.sh"
@@ -46,8 +47,14 @@ press Escape
 wait_for 5 "Escape closed the menu" no_popup_menu "$vox_pid"
 
 menu_click _Show\ Voxaline
-wait_for 5 "the exported Show showed the keypad" shown_off_taskbar "$keypad_win"
+wait_for 5 "the exported Show, chosen over D-Bus, showed the keypad" shown_off_taskbar "$keypad_win"
 hide_keypad
-menu_click _Unload\ Voxaline
+# The panel's rendering of the menu: two items (the separator is thin).
+panel_menu_open "$ix" "$iy"
+panel_menu_click 1 2
+wait_for 5 "Show chosen in the panel's menu showed the keypad" shown_off_taskbar "$keypad_win"
+hide_keypad
+panel_menu_open "$ix" "$iy"
+panel_menu_click 2 2
 vox_expect_exit_zero
 wait_for 5 "the item left the watcher" no_item
