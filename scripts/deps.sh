@@ -9,7 +9,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libpul
 desktop_pkgs=(xvfb openbox tint2 pulseaudio)
 test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]}" xauth xdotool x11-utils
            wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind
-           desktop-file-utils)
+           desktop-file-utils xfce4-panel xfconf dbus libglib2.0-bin)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# A private desktop: Xvfb, the openbox window manager, the tint2 taskbar with
-# its system tray, and a PulseAudio server with a null sink "vox" (u8, 11025 Hz,
-# mono). Nothing is assumed to run beforehand. The end-to-end tests run in it,
-# and so do scripts/run on a machine with no display and bench/startup.sh.
+# A private desktop: Xvfb, the openbox window manager, a system tray, and a
+# PulseAudio server with a null sink "vox" (u8, 11025 Hz, mono). Nothing is
+# assumed to run beforehand. The end-to-end tests run in it, and so do
+# scripts/run on a machine with no display and bench/startup.sh.
 #
 #   session.sh start DIR   starts everything; DIR/env holds the variables to source
 #   session.sh stop DIR    stops what start started
 #
+# VOX_SESSION_TRAY chooses the tray:
+#   tint2        (default) a taskbar whose tray takes icons by XEmbed
+#   xfce4-panel  a panel whose tray is a StatusNotifierItem host as well as an
+#                XEmbed tray, on a session bus of the desktop's own
+#   none         no tray at all
 # XWAIT names the readiness probe (built from xwait.cpp).
 set -euo pipefail
 cmd=${1:?start|stop}
@@ -32,6 +37,101 @@ stop() {
     rm -f "$dir/pids"
 }
 
+start_tint2() {
+    tint2 >"$dir/logs/tint2.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
+}
+
+# xfce4-panel with one panel along the top that holds a separator and the
+# systray plugin. Its tray is found over D-Bus (org.kde.StatusNotifierWatcher),
+# so the desktop gets a session bus of its own, which starts nothing by itself
+# (no service activation): everything on it is started, and stopped, here.
+start_xfce_panel() {
+    local xfconfd= f
+    for f in /usr/lib/*/xfce4/xfconf/xfconfd /usr/lib/xfce4/xfconf/xfconfd; do
+        [[ -x $f ]] && { xfconfd=$f; break; }
+    done
+    [[ -n $xfconfd ]] || { echo "xfconfd not found (package xfconf)" >&2; return 1; }
+
+    cat >"$dir/bus.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$dir/runtime/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS
+    rm -f "$dir/runtime/bus"
+    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >"$dir/logs/dbus.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
+    bus_env="export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+    deadline_wait 10 bus_has_owner org.freedesktop.DBus || { echo "session bus did not start" >&2; return 1; }
+
+    # The panel's settings; without them it builds a default panel with a dock.
+    export XDG_CONFIG_HOME="$HOME/.config"
+    local conf="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    mkdir -p "$conf"
+    cat >"$conf/xfce4-panel.xml" <<'PANEL'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="30"/>
+      <property name="icon-size" type="uint" value="0"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+        <value type="int" value="2"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="separator">
+      <property name="expand" type="bool" value="true"/>
+      <property name="style" type="uint" value="0"/>
+    </property>
+    <property name="plugin-2" type="string" value="systray"/>
+  </property>
+</channel>
+PANEL
+
+    "$xfconfd" >"$dir/logs/xfconfd.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 10 bus_has_owner org.xfce.Xfconf || { echo "xfconfd did not start" >&2; return 1; }
+
+    # NO_AT_BRIDGE: no accessibility bus of its own; the settings back end in
+    # memory: nothing to start on the bus for it.
+    NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GIO_USE_VFS=local \
+        xfce4-panel --sm-client-disable >"$dir/logs/xfce4-panel.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    # Ready when its tray has registered as a StatusNotifierItem host, and
+    # owns the XEmbed tray selection.
+    deadline_wait 10 sni_host_registered || { echo "tray did not start" >&2; return 1; }
+    "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
+}
+
+bus_has_owner() { # NAME
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
+}
+sni_host_registered() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher \
+        IsStatusNotifierHostRegistered | grep -q true
+}
+
 start() {
     mkdir -p "$dir/runtime" "$dir/home" "$dir/logs"
     chmod 700 "$dir/runtime"
@@ -53,9 +153,13 @@ start() {
     echo $! >>"$dir/pids"
     "$xwait" wm 10 || { echo "window manager did not start" >&2; return 1; }
 
-    tint2 >"$dir/logs/tint2.log" 2>&1 &
-    echo $! >>"$dir/pids"
-    "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
+    bus_env=
+    case ${VOX_SESSION_TRAY:-tint2} in
+    tint2) start_tint2 ;;
+    xfce4-panel) start_xfce_panel ;;
+    none) ;;
+    *) echo "unknown tray '$VOX_SESSION_TRAY' (tint2, xfce4-panel or none)" >&2; return 1 ;;
+    esac
 
     pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disable-shm=yes \
         -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
@@ -74,6 +178,7 @@ export HOME=$HOME
 export PULSE_SERVER=$PULSE_SERVER
 export QT_QPA_PLATFORM=xcb
 ENV
+    [[ -z $bus_env ]] || echo "$bus_env" >>"$dir/env"
     trap - ERR
 }
 
