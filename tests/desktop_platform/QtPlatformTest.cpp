@@ -1,5 +1,8 @@
 #include "platform/desktop/QtPlatform.h"
+#include "platform/desktop/WinUser.h"
+#include "platform/desktop/X11WindowSystem.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 // X11 through XWayland whenever a Wayland session has an X server beside it,
@@ -84,4 +87,32 @@ TEST(QtPlatform, ChoiceLastsOnlyWhileQtStarts)
         EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
     }
     EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "wayland");
+}
+
+// Under a Qt platform without an X server (Wayland; offscreen here) the X11
+// window services do nothing and say so, even for the program's own shown
+// window, and with DISPLAY naming an X server that is not there.
+TEST(QtPlatform, X11WindowServicesWithoutAnXServerDoNothing)
+{
+    const SavedVariable display("DISPLAY");
+    ::setenv("DISPLAY", ":97", 1);
+    QWidget shown;
+    shown.setWindowTitle(QStringLiteral("Shown"));
+    shown.show();
+    const auto own = HWND(shown.winId());
+
+    X11WindowSystem x11;
+    EXPECT_EQ(x11.findWindow(nullptr), HWND(0));
+    EXPECT_EQ(x11.findWindow("Shown"), HWND(0));
+    EXPECT_EQ(x11.findOwnWindow("Shown"), HWND(0));
+    EXPECT_FALSE(x11.setWindowText(own, "Other"));
+    for (int command : {SW_HIDE, SW_SHOW, SW_RESTORE, SW_MINIMIZE})
+        EXPECT_FALSE(x11.showWindow(own, command)) << command;
+    EXPECT_FALSE(x11.isIconic(own));
+    EXPECT_FALSE(x11.bringWindowToTop(own));
+    EXPECT_EQ(x11.cursorPos(), std::nullopt);
+    EXPECT_FALSE(x11.setSkipTaskbar(own));
+    EXPECT_TRUE(shown.isVisible());
+    EXPECT_EQ(shown.windowTitle(), QStringLiteral("Shown"));
+    EXPECT_FALSE(onWayland());
 }

@@ -15,12 +15,23 @@ weston_start() {
 
 # The compositor's keyboard and pointer, on the X server its screen is shown on.
 seat() { DISPLAY=$VOX_SEAT_DISPLAY "$@"; }
+# A synced move to where the pointer already is would wait for a motion
+# that never comes.
+seat_pointer() {
+    [[ $(seat xdotool getmouselocation | awk '{print $1, $2}') == "x:1000 y:700" ]] ||
+        seat xdotool mousemove --sync 1000 700
+}
 # seat_type KEYS: typed on the compositor's keyboard, into whichever window
 # has its focus. The pointer rests on the compositor's screen, which has the
 # X server's focus.
 seat_type() {
-    seat xdotool mousemove --sync 1000 700
+    seat_pointer
     seat xdotool type --delay 200 -- "$1"
+}
+
+seat_key() { # KEYS: key names, as xdotool key takes them
+    seat_pointer
+    seat xdotool key --delay 100 "$@"
 }
 
 # The notice the program gives on Wayland about what does not work there.

@@ -2,8 +2,8 @@
 # program runs on Wayland: it says once on stderr what does not work there,
 # shows one window (the keypad; the compositor is told of every window a
 # client shows, which WAYLAND_DEBUG writes down), dials the digits typed on
-# the compositor's keyboard, keeps one copy, and Unload in its tray menu
-# ends it with exit code 0.
+# the compositor's keyboard, shows and closes About, hides, keeps one copy,
+# and Unload in its tray menu ends it with exit code 0.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.bash"
 
@@ -22,8 +22,12 @@ toplevels_made() { grep -c -- '-> xdg_surface@[0-9]*\.get_toplevel(' "$wl_log" |
 toplevels_gone() { grep -c -- '-> xdg_toplevel@[0-9]*\.destroy(' "$wl_log" || true; }
 toplevels_shown() { echo $(($(toplevels_made) - $(toplevels_gone))); }
 # The compositor has given the keyboard to one of the program's surfaces.
+toplevels_shown_are() { [[ $(toplevels_shown) == "$1" ]]; }
 more_toplevels_than() { (($(toplevels_made) > $1)); }
 has_keyboard() { grep -q 'wl_keyboard@[0-9]*\.enter(' "$wl_log"; }
+# The keyboard is where the compositor first gave it (the keypad).
+keyboard_at() { grep -oE 'wl_keyboard@[0-9]+\.(enter\([0-9]+, wl_surface@[0-9]+|leave)' "$wl_log" | sed 's/([0-9]*, / /'; }
+keyboard_back() { [[ $(keyboard_at | tail -n 1) == "$(keyboard_at | head -n 1)" ]]; }
 
 wl_start wayland
 wait_for 20 "the keypad window has the keyboard" has_keyboard
@@ -36,6 +40,16 @@ rec_start typed
 seat_type "0123456789*#"
 expect_dialled "0123456789*#" 2
 [[ $(toplevels_shown) == 1 ]] || fail "$(toplevels_shown) windows shown after typing"
+
+# About shows its window, Alt+C closes it; Hide takes the keypad away.
+seat_type a
+wait_for 5 "the About window is shown" toplevels_shown_are 2
+grep -q -- '-> xdg_toplevel@[0-9]*\.set_title("About Voxaline")' "$wl_log" || fail "no About window"
+seat_key alt+c
+wait_for 5 "the About window is closed" toplevels_shown_are 1
+wait_for 5 "the keypad has the keyboard again" keyboard_back
+seat_type h
+wait_for 5 "the keypad is hidden" toplevels_shown_are 0
 
 first_pid=$vox_pid first_log=$wl_log
 wl_start second
