@@ -9,7 +9,8 @@
 #
 # VOX_SESSION_DISPLAY chooses the display:
 #   xvfb    (default) Xvfb with the openbox window manager
-#   weston  a Wayland session: the weston compositor with XWayland (see start_weston)
+#   weston  a Wayland session: the weston compositor with XWayland (see
+#           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
 # VOX_SESSION_TRAY chooses the tray:
 #   tint2        (default) a taskbar whose tray takes icons by XEmbed
 #   xfce4-panel  a panel whose tray is a StatusNotifierItem host as well as an
@@ -81,8 +82,10 @@ start_weston() {
         { echo "compositor did not start" >&2; return 1; }
     DISPLAY=:$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$dir/logs/weston.log" | head -n 1)
     "$xwait" wm 20 || { echo "XWayland did not start" >&2; return 1; }
-    # The tray's toolkit would go to the compositor rather than to XWayland.
+    # The tray's toolkit would go to the compositor rather than to XWayland;
+    # tint2 waits for a window manager with a client list, which weston's is not.
     export GDK_BACKEND=x11
+    : "${VOX_SESSION_TRAY:=xfce4-panel}"
     display_env="unset QT_QPA_PLATFORM
 export WAYLAND_DISPLAY=$WAYLAND_DISPLAY
 export VOX_SEAT_DISPLAY=$VOX_SEAT_DISPLAY"

@@ -5,8 +5,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../faults/common.bash"
 
 # weston_start: the session, with xfce4-panel's tray (a StatusNotifierItem
-# host, on the session's own bus; tint2 waits for a window manager that
-# weston's is not); its variables are exported (DISPLAY names XWayland).
+# host, on the session's own bus); its variables are exported (DISPLAY
+# names XWayland).
 weston_start() {
     VOX_SESSION_DISPLAY=weston VOX_SESSION_TRAY=xfce4-panel desk_start
     [[ -n ${WAYLAND_DISPLAY:-} && -n ${VOX_SEAT_DISPLAY:-} ]] || fail "the session names no compositor"
