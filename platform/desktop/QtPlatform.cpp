@@ -35,13 +35,20 @@ QtPlatformChoice::QtPlatformChoice(int argc, const char *const *argv)
     const auto platform =
         preferredQtPlatform(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"),
                             std::getenv("QT_QPA_PLATFORM"), argument);
-    if (platform)
-        m_set = ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1) == 0;
+    if (!platform)
+        return;
+    if (const char *before = std::getenv("QT_QPA_PLATFORM"))
+        m_before = before;
+    m_set = ::setenv("QT_QPA_PLATFORM", platform->c_str(), 1) == 0;
 }
 
 QtPlatformChoice::~QtPlatformChoice()
 {
-    if (m_set)
+    if (!m_set)
+        return;
+    if (m_before)
+        ::setenv("QT_QPA_PLATFORM", m_before->c_str(), 1);
+    else
         ::unsetenv("QT_QPA_PLATFORM");
 }
 

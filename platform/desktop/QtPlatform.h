@@ -27,6 +27,7 @@ public:
 
 private:
     bool m_set = false;
+    std::optional<std::string> m_before; // an empty QT_QPA_PLATFORM stays so
 };
 
 // Whether Qt runs on Wayland (only once the Qt application exists).

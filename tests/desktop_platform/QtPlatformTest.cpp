@@ -81,6 +81,13 @@ TEST(QtPlatform, ChoiceLastsOnlyWhileQtStarts)
         EXPECT_EQ(std::getenv("QT_QPA_PLATFORM"), nullptr);
     }
 
+    ::setenv("QT_QPA_PLATFORM", "", 1);
+    {
+        const QtPlatformChoice choice(1, plain);
+        EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb;wayland");
+    }
+    EXPECT_STREQ(std::getenv("QT_QPA_PLATFORM"), "");
+
     ::setenv("QT_QPA_PLATFORM", "wayland", 1);
     {
         const QtPlatformChoice choice(1, plain);
