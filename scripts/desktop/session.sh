@@ -7,16 +7,16 @@
 #   session.sh start DIR   starts everything; DIR/env holds the variables to source
 #   session.sh stop DIR    stops what start started
 #
-# VOX_SESSION_DISPLAY chooses the display:
-#   xvfb    (default) Xvfb with the openbox window manager
-#   weston  a Wayland session: the weston compositor with XWayland (see
-#           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
 # VOX_SESSION_TRAY chooses the tray:
 #   tint2        (default) a taskbar whose tray takes icons by XEmbed
 #   xfce4-panel  a panel whose tray is a StatusNotifierItem host as well as an
 #                XEmbed tray, on a session bus of the desktop's own
 #   none         no tray at all
 # XWAIT names the readiness probe (built from xwait.cpp).
+# VOX_SESSION_DISPLAY chooses the display:
+#   xvfb    (default) Xvfb with the openbox window manager
+#   weston  a Wayland session: the weston compositor with XWayland (see
+#           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
@@ -28,17 +28,6 @@ deadline_wait() { # seconds, command...: poll until the command succeeds
         ((SECONDS < end)) || return 1
         sleep 0.02
     done
-}
-
-stop() {
-    [[ -f $dir/pids ]] || return 0
-    # Newest first: the tray and window manager go before their X server.
-    tac "$dir/pids" | while read -r pid; do kill "$pid" 2>/dev/null || true; done
-    tac "$dir/pids" | while read -r pid; do
-        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
-        kill -9 "$pid" 2>/dev/null || true
-    done
-    rm -f "$dir/pids"
 }
 
 # start_x_server: Xvfb; it picks a free display itself and writes its number
@@ -89,6 +78,17 @@ start_weston() {
     display_env="unset QT_QPA_PLATFORM
 export WAYLAND_DISPLAY=$WAYLAND_DISPLAY
 export VOX_SEAT_DISPLAY=$VOX_SEAT_DISPLAY"
+}
+
+stop() {
+    [[ -f $dir/pids ]] || return 0
+    # Newest first: the tray and window manager go before their X server.
+    tac "$dir/pids" | while read -r pid; do kill "$pid" 2>/dev/null || true; done
+    tac "$dir/pids" | while read -r pid; do
+        for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    rm -f "$dir/pids"
 }
 
 start_tint2() {
