@@ -56,6 +56,13 @@ start_xvfb() {
 # compositor (WAYLAND_DISPLAY), XWayland (DISPLAY) and the Xvfb
 # (VOX_SEAT_DISPLAY), and leaves QT_QPA_PLATFORM unset. weston's X window
 # manager keeps no _NET_CLIENT_LIST and no _NET_WM_STATE.
+# The display weston's log names for XWayland, read from whole lines only:
+# the log may end in the middle of that line.
+weston_x_display() {
+    local log=$dir/logs/weston.log
+    head -n "$(wc -l <"$log")" "$log" |
+        sed -n 's/.*xserver listening on display :\([0-9][0-9]*\)$/\1/p' | grep .
+}
 start_weston() {
     start_x_server
     export VOX_SEAT_DISPLAY=$DISPLAY WAYLAND_DISPLAY=wayland-vox
@@ -67,9 +74,8 @@ start_weston() {
     echo $! >>"$dir/pids"
     # XWayland's display is known when weston says it listens there; the X
     # server itself starts at the first connection, the window manager with it.
-    deadline_wait 10 grep -q 'xserver listening on display :' "$dir/logs/weston.log" ||
-        { echo "compositor did not start" >&2; return 1; }
-    DISPLAY=:$(sed -n 's/.*xserver listening on display :\([0-9]*\).*/\1/p' "$dir/logs/weston.log" | head -n 1)
+    deadline_wait 10 weston_x_display || { echo "compositor did not start" >&2; return 1; }
+    DISPLAY=:$(weston_x_display | head -n 1)
     "$xwait" wm 20 || { echo "XWayland did not start" >&2; return 1; }
     # The tray's toolkit would go to the compositor rather than to XWayland;
     # tint2 waits for a window manager with a client list, which weston's is not.
