@@ -5,6 +5,7 @@
 #include "framework/Form.h"
 #include "framework/Icon.h"
 #include "framework/QtApplication.h"
+#include "platform/desktop/QtPlatform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -140,14 +141,22 @@ void TApplication::setHandleVisible(bool visible)
 {
     m_handleVisible = visible;
     if (m_running)
-        m_handle->setVisible(visible);
+        m_handle->setVisible(visible && handleShowable());
+}
+
+bool TApplication::handleShowable()
+{
+    // A Wayland compositor makes every shown window a window of its own that
+    // it lays out (some fill the screen with it), and a taskbar there lists
+    // what it likes: the application window would only be an empty window.
+    return !onWayland();
 }
 
 void TApplication::Run()
 {
     AddExitProc([this] { DoneApplication(); });
     m_running = true;
-    if (m_handleVisible)
+    if (m_handleVisible && handleShowable())
         m_handle->show();
     if (ShowMainForm && m_mainForm) {
         if (auto *form = dynamic_cast<TForm *>(m_mainForm))
@@ -229,7 +238,12 @@ QString TApplication::provisionalTitle(const QString &exePath)
 
 void FrameworkStartup(int &argc, char **argv)
 {
-    QCoreApplication *ownApp = qApp ? nullptr : new TQtApplication(argc, argv);
+    QCoreApplication *ownApp = nullptr;
+    if (!qApp) {
+        const QtPlatformChoice platform(argc, argv);
+        ownApp = new TQtApplication(argc, argv);
+    }
+    noteWindowSystemLimits();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     registerFontSubstitutes();
     Application = new TApplication(QCoreApplication::applicationFilePath());

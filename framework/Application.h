@@ -89,6 +89,8 @@ public:
     // during start-up never shows it.
     void setHandleVisible(bool visible);
     bool handleVisible() const { return m_handleVisible; }
+    // Whether the application window is ever shown: not under Wayland.
+    static bool handleShowable();
 
 private:
     void formCreated(TComponent *form);
@@ -111,4 +113,6 @@ extern std::function<void()> InitProc;
 // every escaping error to Application->HandleException) and the application
 // object, with their finalisation put first on the exit list. A Qt
 // application that exists already is used, and left alone at the end.
+// Under a Wayland session with XWayland beside it the Qt application runs on
+// X11, unless the user chose a platform.
 void FrameworkStartup(int &argc, char **argv);

@@ -13,6 +13,10 @@
 #                XEmbed tray, on a session bus of the desktop's own
 #   none         no tray at all
 # XWAIT names the readiness probe (built from xwait.cpp).
+# VOX_SESSION_DISPLAY chooses the display:
+#   xvfb    (default) Xvfb with the openbox window manager
+#   weston  a Wayland session: the weston compositor with XWayland (see
+#           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
@@ -24,6 +28,62 @@ deadline_wait() { # seconds, command...: poll until the command succeeds
         ((SECONDS < end)) || return 1
         sleep 0.02
     done
+}
+
+# start_x_server: Xvfb; it picks a free display itself and writes its number
+# once it serves connections (choosing one here could race another desktop
+# starting). Sets DISPLAY.
+start_x_server() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+        3>"$dir/display" >"$dir/logs/xvfb.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 10 grep -q . "$dir/display" || { echo "X server did not start" >&2; return 1; }
+    export DISPLAY=":$(head -n 1 "$dir/display")"
+}
+
+start_xvfb() {
+    start_x_server
+    openbox --sm-disable >"$dir/logs/openbox.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    "$xwait" wm 10 || { echo "window manager did not start" >&2; return 1; }
+}
+
+# A Wayland session: the weston compositor with XWayland beside it, as a
+# Wayland desktop starts one. Its screen is a window on a private Xvfb, which
+# gives the compositor a keyboard and a pointer (a seat) that xdotool drives
+# there as a person would (its headless back end has none, so no client could
+# get a key); the Xvfb is not the session's X server. The env file names the
+# compositor (WAYLAND_DISPLAY), XWayland (DISPLAY) and the Xvfb
+# (VOX_SEAT_DISPLAY), and leaves QT_QPA_PLATFORM unset. weston's X window
+# manager keeps no _NET_CLIENT_LIST and no _NET_WM_STATE.
+# The display weston's log names for XWayland, read from whole lines only:
+# the log may end in the middle of that line.
+weston_x_display() {
+    local log=$dir/logs/weston.log
+    head -n "$(wc -l <"$log")" "$log" |
+        sed -n 's/.*xserver listening on display :\([0-9][0-9]*\)$/\1/p' | grep .
+}
+start_weston() {
+    start_x_server
+    export VOX_SEAT_DISPLAY=$DISPLAY WAYLAND_DISPLAY=wayland-vox
+    # XWayland's socket folder, which weston expects to exist.
+    mkdir -p /tmp/.X11-unix 2>/dev/null && chmod 1777 /tmp/.X11-unix 2>/dev/null || true
+    rm -f "$dir/runtime/$WAYLAND_DISPLAY" "$dir/runtime/$WAYLAND_DISPLAY.lock"
+    weston --backend=x11-backend.so --use-pixman --xwayland --socket="$WAYLAND_DISPLAY" \
+        --width=1024 --height=768 --idle-time=0 >"$dir/logs/weston.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    # XWayland's display is known when weston says it listens there; the X
+    # server itself starts at the first connection, the window manager with it.
+    deadline_wait 10 weston_x_display || { echo "compositor did not start" >&2; return 1; }
+    DISPLAY=:$(weston_x_display | head -n 1)
+    "$xwait" wm 20 || { echo "XWayland did not start" >&2; return 1; }
+    # The tray's toolkit would go to the compositor rather than to XWayland;
+    # tint2 waits for a window manager with a client list, which weston's is not.
+    export GDK_BACKEND=x11
+    : "${VOX_SESSION_TRAY:=xfce4-panel}"
+    display_env="unset QT_QPA_PLATFORM
+export WAYLAND_DISPLAY=$WAYLAND_DISPLAY
+export VOX_SEAT_DISPLAY=$VOX_SEAT_DISPLAY"
 }
 
 stop() {
@@ -140,18 +200,13 @@ start() {
     rm -f "$dir/display" "$dir/pulse.sock" # left by a desktop that was not stopped
     trap 'stop' ERR
 
-    # Xvfb picks a free display itself and writes its number once it serves
-    # connections; choosing one here could race another desktop starting.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
-        3>"$dir/display" >"$dir/logs/xvfb.log" 2>&1 &
-    echo $! >>"$dir/pids"
-    deadline_wait 10 grep -q . "$dir/display" || { echo "X server did not start" >&2; return 1; }
-    DISPLAY=":$(head -n 1 "$dir/display")"
-    export DISPLAY XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
-
-    openbox --sm-disable >"$dir/logs/openbox.log" 2>&1 &
-    echo $! >>"$dir/pids"
-    "$xwait" wm 10 || { echo "window manager did not start" >&2; return 1; }
+    export XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
+    display_env=
+    case ${VOX_SESSION_DISPLAY:-xvfb} in
+    xvfb) start_xvfb ;;
+    weston) start_weston ;;
+    *) echo "unknown display '$VOX_SESSION_DISPLAY' (xvfb or weston)" >&2; return 1 ;;
+    esac
 
     bus_env=
     case ${VOX_SESSION_TRAY:-tint2} in
@@ -179,6 +234,7 @@ export PULSE_SERVER=$PULSE_SERVER
 export QT_QPA_PLATFORM=xcb
 ENV
     [[ -z $bus_env ]] || echo "$bus_env" >>"$dir/env"
+    [[ -z $display_env ]] || echo "$display_env" >>"$dir/env"
     trap - ERR
 }
 
