@@ -1,5 +1,6 @@
 #include "platform/desktop/QtNotificationArea.h"
 
+#include "platform/desktop/TrayWatch.h"
 #include "platform/desktop/WinUser.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 #include <cstring>
 #include <xcb/xcb.h>
@@ -41,7 +41,7 @@ bool xembedTrayThere()
     if (!c)
         return false;
     // Qt docks into the tray of the first screen. The atom is asked once
-    // per connection: the check runs every few tenths of a second.
+    // per connection.
     static xcb_connection_t *askedOn = nullptr;
     static xcb_atom_t selection = XCB_ATOM_NONE;
     if (askedOn != c) {
@@ -90,13 +90,13 @@ QtNotificationArea::Trays QtNotificationArea::probeTrays()
 }
 
 QtNotificationArea::QtNotificationArea(std::function<Trays()> probe)
-    : m_probe(probe ? std::move(probe) : &QtNotificationArea::probeTrays)
+    : m_probe(probe ? probe : &QtNotificationArea::probeTrays), m_watchTrays(!probe)
 {
 }
 
 QtNotificationArea::~QtNotificationArea()
 {
-    m_timer.reset();
+    m_watch.reset();
     // Icons are children of the application object, which may have gone first.
     for (auto &[key, entry] : m_icons)
         delete entry.icon.data();
@@ -127,10 +127,11 @@ bool QtNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
         Entry &entry = m_icons[key];
         apply(entry, data);
         // With no tray yet the icon waits for one (checkTrays).
+        if (m_watchTrays && !m_watch)
+            m_watch = std::make_unique<TrayWatch>([this] { checkTrays(); });
         m_trays = m_probe();
         if (m_trays.xembed || m_trays.itemHost)
             makeIcon(key, entry, m_trays);
-        updateTimer();
         return true;
     }
     case NIM_MODIFY:
@@ -143,7 +144,6 @@ bool QtNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
             return false;
         delete it->second.icon.data();
         m_icons.erase(it);
-        updateTimer();
         return true;
     default:
         return false;
@@ -233,19 +233,6 @@ void QtNotificationArea::checkTrays()
             entry.icon->show();
         }
     }
-}
-
-void QtNotificationArea::updateTimer()
-{
-    if (m_icons.empty()) {
-        m_timer.reset();
-        return;
-    }
-    if (m_timer)
-        return;
-    m_timer = std::make_unique<QTimer>();
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { checkTrays(); });
-    m_timer->start(CheckIntervalMs);
 }
 
 void QtNotificationArea::apply(Entry &entry, const NOTIFYICONDATAA &data)

@@ -14,16 +14,16 @@
 
 class QMenu;
 class QSystemTrayIcon;
-class QTimer;
+class TrayWatch;
 
 // The notification area through QSystemTrayIcon. Qt shows an icon in one of
 // two kinds of tray, and decides which once, when the process makes its
 // first icon: a StatusNotifierItem host on the session bus (an item there,
 // clicked through D-Bus), else an XEmbed tray (a small window embedded in
 // it, which Qt docks again by itself when that tray restarts). An icon added
-// while there is no tray waits, and is made as soon as one is there; an item
-// is registered again when the host comes back. Needs the QApplication
-// object.
+// while there is no tray waits, and is made as soon as one comes; an item
+// is registered again when the host comes back. Both are told by a
+// TrayWatch, with no polling. Needs the QApplication object.
 class QtNotificationArea final : public NotificationArea {
 public:
     // What trays are there now.
@@ -31,7 +31,8 @@ public:
         bool xembed = false;   // an XEmbed tray owns the screen's tray selection
         bool itemHost = false; // a StatusNotifierItem host is registered
     };
-    // probe looks at the trays; by default the X server and the session bus.
+    // probe looks at the trays; by default the X server and the session bus,
+    // whose news of trays then calls checkTrays.
     explicit QtNotificationArea(std::function<Trays()> probe = {});
     ~QtNotificationArea() override;
 
@@ -45,9 +46,8 @@ public:
     bool isItem(HWND window, UINT id) const;
 
     // Looks at the trays again: makes waiting icons, registers items again
-    // with a host that came back. A timer calls it while there are icons.
+    // with a host that came back.
     void checkTrays();
-    static constexpr int CheckIntervalMs = 400;
 
     static Trays probeTrays();
 
@@ -66,10 +66,10 @@ private:
     static void apply(Entry &entry, const NOTIFYICONDATAA &data);
     void makeIcon(const Key &key, Entry &entry, const Trays &trays);
     void activated(const Key &key, int reason);
-    void updateTimer();
 
     std::function<Trays()> m_probe;
     std::map<Key, Entry> m_icons;
     Trays m_trays;
-    std::unique_ptr<QTimer> m_timer;
+    bool m_watchTrays;
+    std::unique_ptr<TrayWatch> m_watch;
 };
