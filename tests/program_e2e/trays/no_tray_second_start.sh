@@ -41,7 +41,10 @@ wait "$launched_pid" || rc=$?
 screen_watch_stop
 echo "second start beside a stopped copy: ${took_ms} ms, exit code $rc"
 ((rc == 0)) || fail "exit code $rc"
-((took_ms < 1000)) || fail "the second start took $took_ms ms"
+# A sanitized build starts a process about twice as slowly as the user's.
+limit_ms=1000
+[[ ${VOX_SANITIZED:-0} == 1 ]] && limit_ms=2000
+((took_ms < limit_ms)) || fail "the second start took $took_ms ms"
 ! screen_changed || fail "the second start showed something"
 kill -CONT "$vox_pid"
 kill -TERM "$vox_pid"
