@@ -7,6 +7,7 @@
 #include "framework/Buttons.h"
 #include "framework/Form.h"
 #include "platform/SoundOutput.h"
+#include "platform/StartupMarks.h"
 #include "sound/Sndbtn.h"
 
 void startVoxaline()
@@ -23,7 +24,9 @@ void startVoxaline()
     // up the application window by this title.
     Application->SetTitle(QStringLiteral("Voxaline"));
     Application->CreateForm(frmMain);
+    markStartup("keypad built");
     Application->CreateForm(frmAbout);
+    markStartup("About built");
     // Connect to the sound server now rather than on the first key press.
     soundOutput().warmUp();
 }

@@ -7,12 +7,14 @@
 #include "desktop/InstanceChannel.h"
 #include "framework/Application.h"
 #include "framework/ExitList.h"
+#include "platform/StartupMarks.h"
 
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    markStartup("main");
     // The arguments are read before anything else, so that a refused number
     // or a WAV file needs no display and touches no running copy.
     QStringList arguments;
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
     }
 
     FrameworkStartup(argc, argv);
+    markStartup("toolkit started");
     // A copy that runs already dials the number instead; it is handed over
     // as keys and pauses alone, so the running copy reads it just so.
     if (!command.steps.isEmpty())
@@ -47,6 +50,7 @@ int main(int argc, char **argv)
     if (!command.steps.isEmpty())
         QTimer::singleShot(0, frmMain,
                            [steps = command.steps] { frmMain->Dialler()->dial(steps); });
+    QTimer::singleShot(0, [] { markStartup("event loop"); });
     Application->Run();
     Halt(0);
 }

@@ -3,12 +3,15 @@
 //
 //   mapwatch TITLE IDLE_SECONDS PROGRAM [ARGS...]
 //
-// prints "MILLISECONDS RSS_KIB": the time from just before the exec until a
-// viewable window of that process (by _NET_WM_PID) named TITLE, at the top or
-// inside a window manager's frame, exists; and the program's VmRSS after
-// IDLE_SECONDS more. Then it ends the program (SIGTERM, later SIGKILL). Exits
-// 1 when the program ends or shows nothing within 30 s, 2 on bad use or
-// without a display.
+// prints "MILLISECONDS RSS_KIB EXEC_NS": the time from just before the exec
+// until a viewable window of that process (by _NET_WM_PID) named TITLE, at the
+// top or inside a window manager's frame, exists; the program's VmRSS after
+// IDLE_SECONDS more; and the monotonic clock's reading just before the exec,
+// in nanoseconds, against which the program's own marks can be read. With
+// MAPWATCH_SMAPS set, the program's /proc/PID/smaps is copied to that file at
+// the same moment. Then it ends the program (SIGTERM, later SIGKILL). Exits 1
+// when the program ends or shows nothing within 30 s, 2 on bad use or without
+// a display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -150,8 +153,15 @@ int main(int argc, char **argv)
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::this_thread::sleep_for(std::chrono::duration<double>(idle));
     const long rss = residentKib(pid);
+    if (const char *copy = std::getenv("MAPWATCH_SMAPS"); copy && *copy) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
+        std::ofstream(copy) << in.rdbuf();
+    }
     stop(pid);
     XCloseDisplay(dpy);
-    std::printf("%.1f %ld\n", ms, rss);
+    // steady_clock is the monotonic clock on Linux.
+    const long long execNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    std::printf("%.1f %ld %lld\n", ms, rss, execNs);
     return 0;
 }

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Start-up benchmark. In a private desktop, starts the program RUNS times, each
 # a new process, and measures the time from its exec until the keypad window
-# shows and its resident memory after one idle second; then the same for two
-# yardsticks started the same way: a bare Qt window, and one that shows a line
-# of text (an empty window never loads fonts). Prints medians and the ratios;
-# asserts nothing.
+# shows and its resident memory after one idle second; then the same for three
+# yardsticks started the same way: a bare Qt window, one that shows a line of
+# text (an empty window never loads fonts), and one with text and an icon in
+# the tray. Prints medians and the ratios, then where the program's start goes
+# (its own marks, read against the exec) and which mappings hold its memory
+# against the tray yardstick's; asserts nothing.
 #
-# Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default build/release, 10)
+# Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default build/release, 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-runs=${2:-10}
+runs=${2:-20}
 if [[ ! -f $build/build.ninja ]]; then
     [[ $build == build/release ]] || { echo "startup.sh: no build in $build" >&2; exit 2; }
     cmake --preset release >/dev/null
@@ -23,18 +25,23 @@ XWAIT=$build/scripts/desktop/xwait scripts/desktop/session.sh start "$work/deskt
 # shellcheck source=/dev/null
 source "$work/desktop/env"
 
-# One start: prints "ms rss_kib". Each start gets its own runtime folder, so
-# the single-instance lock of one never meets another's.
+# One start: prints "ms rss_kib exec_ns". Each start gets its own runtime
+# folder, so the single-instance lock of one never meets another's. The
+# program's marks go to marks.N (one file per start), the last start's
+# mappings of each to NAME.smaps.
 start() {
     local program=$build/app/voxaline bare=$build/bench/bare_window cmd
     case $1 in
     voxaline) cmd=("$program") ;;
     bare) cmd=("$bare") ;;
     text) cmd=("$bare" --text) ;;
+    tray) cmd=("$bare" --text --tray) ;;
     esac
-    XDG_RUNTIME_DIR=$(mktemp -d "$work/runtime.XXXXXX") "$build/bench/mapwatch" Voxaline 1 "${cmd[@]}"
+    VOXALINE_STARTUP_MARKS=${2:-} MAPWATCH_SMAPS=$work/$1.smaps \
+        XDG_RUNTIME_DIR=$(mktemp -d "$work/runtime.XXXXXX") \
+        "$build/bench/mapwatch" Voxaline 1 "${cmd[@]}"
 }
-names=(voxaline bare text)
+names=(voxaline bare text tray)
 
 # A first start of each, not counted, reads all from disk into the page cache,
 # so none pays for that alone; the counted starts take turns, so a busy
@@ -42,9 +49,11 @@ names=(voxaline bare text)
 for n in "${names[@]}"; do
     start "$n" >/dev/null
 done
-for _ in $(seq "$runs"); do
+for i in $(seq "$runs"); do
     for n in "${names[@]}"; do
-        start "$n" >>"$work/$n"
+        marks=
+        [[ $n == voxaline ]] && marks=$work/marks.$i
+        start "$n" "$marks" | tee -a "$work/$n" >"$work/$n.$i"
     done
 done
 
@@ -67,5 +76,37 @@ row "" "exec to window shown, ms" "resident after 1 s idle, KiB"
 row "voxaline" "${t[voxaline]} ($(range "$work/voxaline" 1))" "${m[voxaline]} ($(range "$work/voxaline" 2))"
 row "bare Qt window" "${t[bare]} ($(range "$work/bare" 1))" "${m[bare]} ($(range "$work/bare" 2))"
 row "Qt window with a label" "${t[text]} ($(range "$work/text" 1))" "${m[text]} ($(range "$work/text" 2))"
+row "... and a tray icon" "${t[tray]} ($(range "$work/tray" 1))" "${m[tray]} ($(range "$work/tray" 2))"
 row "voxaline / bare" "$(ratio "${t[voxaline]}" "${t[bare]}")" "$(ratio "${m[voxaline]}" "${m[bare]}")"
 row "voxaline / with a label" "$(ratio "${t[voxaline]}" "${t[text]}")" "$(ratio "${m[voxaline]}" "${m[text]}")"
+row "voxaline / label and tray" "$(ratio "${t[voxaline]}" "${t[tray]}")" "$(ratio "${m[voxaline]}" "${m[tray]}")"
+
+# Each mark of each start as ms after its exec, then the median of each mark
+# over the starts, in the order the first start made them.
+for i in $(seq "$runs"); do
+    read -r _ _ exec_ns <"$work/voxaline.$i"
+    awk -v e="$exec_ns" '{ n = $2; for (f = 3; f <= NF; ++f) n = n " " $f
+        printf "%s\t%.1f\n", n, ($1 - e) / 1e6 }' "$work/marks.$i"
+    awk '{ print "keypad mapped\t" $1 }' "$work/voxaline.$i"
+done >"$work/steps"
+printf '\nWhere the start goes, ms after exec (median of %d)\n' "$runs"
+{ cut -f1 "$work/marks.1" | cut -d' ' -f2-; echo "keypad mapped"; } | awk '!seen[$0]++' |
+    while IFS= read -r step; do
+        awk -F'\t' -v s="$step" '$1 == s { print $2 }' "$work/steps" | sort -n |
+            awk -v s="$step" '{ v[NR] = $1 } END { if (NR) printf "  %-24s %8.1f\n", s,
+                (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    done
+
+# Resident memory by mapping (a library, the heap, anonymous memory), from
+# the last start of each after its idle second.
+by_mapping() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anonymous]"; sub(".*/", "", name) }
+        /^Rss:/ { kib[name] += $2 } END { for (n in kib) print kib[n], n }' "$1" | sort -k2
+}
+by_mapping "$work/voxaline.smaps" >"$work/voxaline.map"
+by_mapping "$work/tray.smaps" >"$work/tray.map"
+printf '\nResident KiB by mapping, the largest and those only the program has\n'
+printf '  %-36s %10s %14s\n' mapping voxaline "label and tray"
+join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$work/voxaline.map" "$work/tray.map" |
+    awk '$1 ~ /^\[(heap|anonymous)\]$/ || $2 >= 1024 || ($3 == 0 && $2 > 0) || $2 - $3 >= 256' | sort -k2 -n -r | head -25 |
+    while read -r name a b; do printf '  %-36s %10s %14s\n' "$name" "$a" "$b"; done

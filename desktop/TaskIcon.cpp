@@ -1,5 +1,6 @@
 #include "desktop/TaskIcon.h"
 
+#include "platform/StartupMarks.h"
 #include "platform/desktop/WinUser.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ bool TTaskIcon::AddIcon()
     fillRecord(m_data);
     if (!Shell_NotifyIconA(NIM_ADD, &m_data))
         return false;
+    markStartupOnce("tray icon added");
     if (m_trayMenu)
         Shell_SetIconMenu(m_data.hWnd, m_data.uID, m_trayMenu.get());
     return true;

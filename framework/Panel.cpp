@@ -1,6 +1,8 @@
 #include "framework/Panel.h"
 #include "framework/Colors.h"
 
+#include "platform/StartupMarks.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -136,6 +138,7 @@ void TPanel::paintEvent(QPaintEvent *)
     if (Caption().isEmpty())
         return;
     // One line high, centred from top to bottom within the bevels.
+    markStartupOnce("first text measured");
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
     const QRect line(r.left(), r.top() + (r.height() - lineHeight) / 2, r.width(), lineHeight);

@@ -1,6 +1,8 @@
 #include "framework/StdCtrls.h"
 #include "framework/Colors.h"
 
+#include "platform/StartupMarks.h"
+
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
@@ -57,6 +59,7 @@ QString TLabel::shownText() const
 
 QSize TLabel::textSize() const
 {
+    markStartupOnce("first text measured");
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(shownText()), metrics.height()};
 }
