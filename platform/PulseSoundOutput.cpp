@@ -32,7 +32,7 @@ constexpr microseconds WritePiece{4000000};
 constexpr microseconds RetireDelay{100000};
 // Silence played ahead of a sound when the sink sleeps: a sink waking up may
 // drop what it is given first, and this is what it drops.
-constexpr microseconds WakeLead{30000};
+constexpr microseconds WakeLead{10000};
 constexpr microseconds MinRecheck{5000};
 // How long a sound waits for a connection to a server that stopped answering:
 // enough for one that has come back to finish connecting.

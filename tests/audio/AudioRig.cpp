@@ -448,11 +448,7 @@ struct MonitorRecorder::PassiveStream {
         if (pa_context_get_state(c) != PA_CONTEXT_READY || self->stream != nullptr)
             return;
         const pa_sample_spec spec{PA_SAMPLE_U8, SinkRate, 1};
-        pa_proplist *props = pa_proplist_new();
-        // PipeWire's word for it; PulseAudio takes the stream flag below.
-        pa_proplist_sets(props, "node.passive", "true");
-        self->stream = pa_stream_new_with_proplist(c, "monitor", &spec, nullptr, props);
-        pa_proplist_free(props);
+        self->stream = pa_stream_new(c, "monitor", &spec, nullptr);
         if (self->stream == nullptr)
             return;
         pa_stream_set_state_callback(self->stream, &PassiveStream::onState, self);
@@ -495,16 +491,18 @@ MonitorRecorder::~MonitorRecorder()
 
 bool MonitorRecorder::start()
 {
-    if (m_passive)
+    const bool pipeWire = m_server.kind() == ServerKind::PipeWire;
+    if (m_passive && !pipeWire)
         return startPassive();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"parec", "-s", m_server.address(), "--latency-msec=5", "-d",
-                                 "vox.monitor", "--format=u8", "--rate=11025", "--channels=1",
-                                 "--raw"},
-        m_server.clientEnv(), fds[1], -1);
+    std::vector<std::string> argv{
+        "parec",       "-s",          m_server.address(), "--latency-msec=5", "-d",
+        "vox.monitor", "--format=u8", "--rate=11025",     "--channels=1",     "--raw"};
+    if (m_passive)
+        argv.push_back("--property=node.passive=true");
+    m_process = std::make_unique<ChildProcess>(argv, m_server.clientEnv(), fds[1], -1);
     close(fds[1]);
     if (!m_process->started()) {
         close(fds[0]);

@@ -123,8 +123,8 @@ private:
 // Records the sink's monitor through parec, keeping every sample with the
 // time it came in, in a thread of its own.
 // passive: the recorder does not keep the sink awake, so the sink suspends
-// when nothing plays; it is then a libpulse stream of this process (parec
-// cannot ask that of PulseAudio).
+// when nothing plays: parec with node.passive on PipeWire; on PulseAudio,
+// where parec cannot ask it, a libpulse stream of this process.
 class MonitorRecorder {
 public:
     explicit MonitorRecorder(const PulseServer &server, bool passive = false);
