@@ -1,8 +1,9 @@
 // Measures the sound output against a private null sink, on PulseAudio and
-// on PipeWire's PulseAudio server in turn: how soon
-// after the call the first sample comes out, how long the call takes against
-// the clip, the pause left between back-to-back tones, the CPU time a press
-// costs (here and in the server) and the memory a run of presses leaves.
+// on PipeWire's PulseAudio server in turn: how soon after the call the first
+// sample comes out, how long the call takes against the clip, the pause left
+// between back-to-back tones, the CPU time a press costs (here and in the
+// server), the memory a run of presses leaves, and the first tone after the
+// sink has slept.
 // Prints figures; asserts nothing.
 //
 // Usage: sound_bench [presses] [pulseaudio|pipewire]
@@ -101,6 +102,52 @@ double serverCpuMs(const PulseServer &server)
     for (pid_t pid : server.soundPids())
         total += childCpuMs(pid);
     return total;
+}
+
+// One press at a time with the sink asleep before each (a recorder that does
+// not keep it awake): how soon the first sample comes out, and the tone's
+// length against the clip's.
+void benchAfterIdle(ServerKind kind, int rounds)
+{
+    TempDir dir;
+    PulseServer server(dir.path(), kind, true);
+    MonitorRecorder recorder(server, true);
+    if (!server.start() || !recorder.start()) {
+        std::printf("after idle: no server or no recorder\n");
+        return;
+    }
+    PulseSoundOutput output(server.address());
+    output.warmUp();
+    const auto five = dtmfImage('5');
+    std::vector<double> firstSeen;
+    std::vector<double> lengths;
+    for (int round = 0; round < rounds; ++round) {
+        auto waited = Clock::now();
+        std::this_thread::sleep_for(milliseconds(500));
+        while (server.sinkState() != "SUSPENDED" && Clock::now() - waited < milliseconds(15000))
+            std::this_thread::sleep_for(milliseconds(100));
+        if (server.sinkState() != "SUSPENDED") {
+            std::printf("after idle: the sink did not suspend\n");
+            return;
+        }
+        std::size_t from = recorder.sampleCount();
+        auto call = Clock::now();
+        if (!output.playSync(five))
+            continue;
+        auto at = recorder.waitForSound(from, milliseconds(2000));
+        if (!at)
+            continue;
+        firstSeen.push_back(Ms(recorder.arrivalTime(*at) - call).count());
+        recorder.waitForSamples(recorder.sampleCount() + SinkRate / 5, milliseconds(2000));
+        std::vector<std::uint8_t> all = recorder.samples();
+        std::vector<std::uint8_t> tail(all.begin() + std::ptrdiff_t(*at), all.end());
+        std::vector<Segment> segments = findSegments(tail);
+        if (!segments.empty())
+            lengths.push_back(double(segments.front().length()) * 1e3 / SinkRate);
+    }
+    std::printf("\nafter the sink slept (%d presses):\n", rounds);
+    printStats("call -> first sample reaches the recorder", firstSeen);
+    printStats("sounding length of the tone (clip 72.5)", lengths);
 }
 
 int benchOn(ServerKind kind, int presses)
@@ -253,6 +300,8 @@ int main(int argc, char **argv)
     int result = 0;
     for (ServerKind kind : kinds) {
         result |= benchOn(kind, presses);
+        benchAfterIdle(kind, 5);
+        std::printf("\n");
     }
     return result;
 }

@@ -28,7 +28,8 @@ constexpr microseconds TargetLatency{20000};
 // what it asks for, so that a busy machine cannot starve them.
 constexpr microseconds WritePiece{4000000};
 // A finished stream is closed this much later: closing makes the server
-// withdraw what it has not played yet, and the end was only predicted.
+// withdraw what it has not played yet, and a server may call a stream
+// drained before its sink has played the last of it.
 constexpr microseconds RetireDelay{100000};
 // Silence played ahead of a sound when the sink sleeps: a sink waking up may
 // drop what it is given first, and this is what it drops.
@@ -296,7 +297,7 @@ void PulseSoundOutput::Impl::createStream(Playback *pb)
         spare = nullptr;
         pa_stream_set_state_callback(pb->stream, &Impl::onStreamState, pb);
         pa_stream_set_write_callback(pb->stream, &Impl::onStreamWrite, pb);
-        if (pa_stream_is_suspended(pb->stream) == 1)
+        if (!pb->loop && pa_stream_is_suspended(pb->stream) == 1)
             pb->lead = pa_usec_to_bytes(pa_usec_t(WakeLead.count()), &pb->sampleFormat);
         if (pa_operation *op = pa_stream_cork(pb->stream, 0, nullptr, nullptr))
             pa_operation_unref(op);
