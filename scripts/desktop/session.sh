@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A private desktop: Xvfb, the openbox window manager, a system tray, and a
 # sound server with a null sink "vox" (u8, 11025 Hz, mono) as its default
-# sink. Nothing is assumed to run beforehand. The end-to-end tests run in it, and so do
-# scripts/run on a machine with no display and bench/startup.sh.
+# sink. Nothing is assumed to run beforehand. The end-to-end tests run in it,
+# and so do scripts/run on a machine with no display and bench/startup.sh.
 #
 #   session.sh start DIR   starts everything; DIR/env holds the variables to source
 #   session.sh stop DIR    stops what start started
