@@ -1,10 +1,13 @@
-// Measures the sound output against a private PulseAudio null sink: how soon
-// after the call the first sample comes out, how long the call takes against
-// the clip, the pause left between back-to-back tones, the CPU time a press
-// costs (here and in the server) and the memory a run of presses leaves.
+// Measures the sound output against a private null sink, on PulseAudio and
+// on PipeWire's PulseAudio server in turn: how soon after the call the first
+// sample comes out, how long the call takes against the clip, the pause left
+// between back-to-back tones, the CPU time a press costs (here and in the
+// server), the memory a run of presses leaves, and the first tone after the
+// sink has slept.
 // Prints figures; asserts nothing.
 //
-// Usage: sound_bench [presses]   (default 1000 for the CPU and memory run)
+// Usage: sound_bench [presses] [pulseaudio|pipewire]
+//   presses: default 1000 for the CPU and memory run; both servers unless one is named
 
 #include "platform/MMSystem.h"
 #include "platform/PulseSoundOutput.h"
@@ -93,31 +96,68 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// The server's process: the one whose command line names our socket.
-pid_t serverPid(const PulseServer &server)
+double serverCpuMs(const PulseServer &server)
 {
-    std::string needle = server.address().substr(5);
-    for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream cmdline(entry.path() / "cmdline");
-        std::string text((std::istreambuf_iterator<char>(cmdline)), {});
-        if (text.rfind("pulseaudio", 0) == 0 && text.find(needle) != std::string::npos)
-            return pid_t(std::stoi(name));
-    }
-    return -1;
+    double total = 0;
+    for (pid_t pid : server.soundPids())
+        total += childCpuMs(pid);
+    return total;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One press at a time with the sink asleep before each (a recorder that does
+// not keep it awake): how soon the first sample comes out, and the tone's
+// length against the clip's.
+void benchAfterIdle(ServerKind kind, int rounds)
 {
-    int presses = argc > 1 ? std::atoi(argv[1]) : 1000;
     TempDir dir;
-    PulseServer server(dir.path());
+    PulseServer server(dir.path(), kind, true);
+    MonitorRecorder recorder(server, true);
+    if (!server.start() || !recorder.start()) {
+        std::printf("after idle: no server or no recorder\n");
+        return;
+    }
+    PulseSoundOutput output(server.address());
+    output.warmUp();
+    const auto five = dtmfImage('5');
+    std::vector<double> firstSeen;
+    std::vector<double> lengths;
+    for (int round = 0; round < rounds; ++round) {
+        auto waited = Clock::now();
+        std::this_thread::sleep_for(milliseconds(500));
+        while (server.sinkState() != "SUSPENDED" && Clock::now() - waited < milliseconds(15000))
+            std::this_thread::sleep_for(milliseconds(100));
+        if (server.sinkState() != "SUSPENDED") {
+            std::printf("after idle: the sink did not suspend\n");
+            return;
+        }
+        std::size_t from = recorder.sampleCount();
+        auto call = Clock::now();
+        if (!output.playSync(five))
+            continue;
+        auto at = recorder.waitForSound(from, milliseconds(2000));
+        if (!at)
+            continue;
+        firstSeen.push_back(Ms(recorder.arrivalTime(*at) - call).count());
+        recorder.waitForSamples(recorder.sampleCount() + SinkRate / 5, milliseconds(2000));
+        std::vector<std::uint8_t> all = recorder.samples();
+        std::vector<std::uint8_t> tail(all.begin() + std::ptrdiff_t(*at), all.end());
+        std::vector<Segment> segments = findSegments(tail);
+        if (!segments.empty())
+            lengths.push_back(double(segments.front().length()) * 1e3 / SinkRate);
+    }
+    std::printf("\nafter the sink slept (%d presses):\n", rounds);
+    printStats("call -> first sample reaches the recorder", firstSeen);
+    printStats("sounding length of the tone (clip 72.5)", lengths);
+}
+
+int benchOn(ServerKind kind, int presses)
+{
+    std::printf("=== %s ===\n", serverName(kind));
+    TempDir dir;
+    PulseServer server(dir.path(), kind);
     if (!server.start()) {
-        std::fprintf(stderr, "no PulseAudio server could be started:\n%s\n", server.log().c_str());
+        std::fprintf(stderr, "no %s server could be started:\n%s\n", serverName(kind),
+                     server.log().c_str());
         return 1;
     }
     setenv("PULSE_SERVER", server.address().c_str(), 1);
@@ -167,7 +207,7 @@ int main(int argc, char **argv)
         int partial = 0;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             char symbol = i < spaced.size() ? '5' : dialled[i - spaced.size()];
-            auto placement = placeClip(recording, segments[i], dtmfImage(symbol));
+            auto placement = placeClipOn(kind, recording, segments[i], dtmfImage(symbol));
             if (!placement) {
                 std::printf("tone %zu does not match its clip\n", i);
                 return 1;
@@ -175,7 +215,8 @@ int main(int argc, char **argv)
             partial += !placement->wholeTail;
             placed.push_back(*placement);
         }
-        std::printf("tones whose tail on the monitor is not the clip's, exactly: %d\n\n", partial);
+        std::printf("tones whose tail on the monitor is not the clip's (%s): %d\n\n",
+                    kind == ServerKind::PipeWire ? "its length within 3 ms" : "exactly", partial);
 
         std::vector<double> firstSeen;
         std::vector<double> missing;
@@ -221,29 +262,46 @@ int main(int argc, char **argv)
                         server.clientEnv());
     std::this_thread::sleep_for(milliseconds(300));
     recorder.stop();
-    pid_t serverProcess = serverPid(server);
     // The server's own cost of keeping the sink at that latency, to take
     // off its figure below.
-    double idleStart = serverProcess > 0 ? childCpuMs(serverProcess) : 0;
+    double idleStart = serverCpuMs(server);
     std::this_thread::sleep_for(milliseconds(3000));
-    double idlePerMs = serverProcess > 0 ? (childCpuMs(serverProcess) - idleStart) / 3000 : 0;
+    double idlePerMs = (serverCpuMs(server) - idleStart) / 3000;
     long rssBefore = residentKb();
     double cpuBefore = processCpuMs();
-    double serverBefore = serverProcess > 0 ? childCpuMs(serverProcess) : 0;
+    double serverBefore = serverCpuMs(server);
     auto start = Clock::now();
     int failures = 0;
     for (int i = 0; i < presses; ++i)
         failures += sndPlaySoundA(five.data(), SND_MEMORY, five.size()) == 0;
     double wall = Ms(Clock::now() - start).count();
     double cpu = processCpuMs() - cpuBefore;
-    double serverCpu = serverProcess > 0 ? childCpuMs(serverProcess) - serverBefore : 0;
+    double serverCpu = serverCpuMs(server) - serverBefore;
     long rssAfter = residentKb();
     std::printf("\n%d presses: %.1f s, %d failed\n", presses, wall / 1e3, failures);
     std::printf("%-44s %7.3f ms per press\n", "CPU in this process", cpu / presses);
     std::printf("%-44s %7.3f ms per press above its idle cost, %.3f with it\n",
                 "CPU in the server (10 ms ticks: rough)", (serverCpu - idlePerMs * wall) / presses,
                 serverCpu / presses);
-    std::printf("%-44s %ld kB before, %ld kB after (%+ld kB)\n", "resident memory", rssBefore,
+    std::printf("%-44s %ld kB before, %ld kB after (%+ld kB)\n\n", "resident memory", rssBefore,
                 rssAfter, rssAfter - rssBefore);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int presses = argc > 1 ? std::atoi(argv[1]) : 1000;
+    std::vector<ServerKind> kinds{ServerKind::PulseAudio, ServerKind::PipeWire};
+    if (argc > 2)
+        kinds = {std::string(argv[2]) == "pipewire" ? ServerKind::PipeWire
+                                                    : ServerKind::PulseAudio};
+    int result = 0;
+    for (ServerKind kind : kinds) {
+        result |= benchOn(kind, presses);
+        benchAfterIdle(kind, 5);
+        std::printf("\n");
+    }
+    return result;
 }

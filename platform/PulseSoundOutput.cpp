@@ -28,8 +28,12 @@ constexpr microseconds TargetLatency{20000};
 // what it asks for, so that a busy machine cannot starve them.
 constexpr microseconds WritePiece{4000000};
 // A finished stream is closed this much later: closing makes the server
-// withdraw what it has not played yet, and the end was only predicted.
+// withdraw what it has not played yet, and a server may call a stream
+// drained before its sink has played the last of it.
 constexpr microseconds RetireDelay{100000};
+// Silence played ahead of a sound when the sink sleeps: a sink waking up may
+// drop what it is given first, and this is what it drops.
+constexpr microseconds WakeLead{10000};
 constexpr microseconds MinRecheck{5000};
 // How long a sound waits for a connection to a server that stopped answering:
 // enough for one that has come back to finish connecting.
@@ -77,6 +81,9 @@ struct PulseSoundOutput::Impl {
         pa_time_event *startTimer = nullptr;
         pa_time_event *checkTimer = nullptr;
         pa_operation *timingOp = nullptr;
+        pa_operation *drainOp = nullptr;
+        // Silence ahead of the samples, in bytes (see WakeLead).
+        std::size_t lead = 0;
         std::size_t written = 0;
         bool started = false;
 
@@ -103,6 +110,11 @@ struct PulseSoundOutput::Impl {
     // server would otherwise hold the caller for the sum of their deadlines.
     bool unanswered = false;
     pa_context *context = nullptr;
+    // A stream made ahead, corked, so that a press finds one ready: making
+    // one takes the server a while, PipeWire's the longer. Corked, it keeps
+    // no sink awake.
+    pa_stream *spare = nullptr;
+    pa_sample_spec spareFormat{PA_SAMPLE_S16LE, 11025, 1};
     Playback *waiting = nullptr; // waits for the connection
     std::shared_ptr<Playback> background;
     std::vector<pa_stream *> retired;
@@ -120,6 +132,9 @@ struct PulseSoundOutput::Impl {
     void dropContext();
     void start(Playback *pb);
     void createStream(Playback *pb);
+    pa_stream *newStream(const pa_sample_spec &format, pa_stream_flags_t flags);
+    void makeSpare();
+    void dropSpare();
     void feed(Playback *pb, std::size_t requested);
     void askTiming(Playback *pb);
     void finish(Playback *pb, Clock::time_point heardEnd);
@@ -129,12 +144,13 @@ struct PulseSoundOutput::Impl {
     void setStage(Playback *pb, Stage stage);
     void retire(pa_stream *stream);
     void closeRetired();
-    std::shared_ptr<Playback> prepare(const WavImage &wav);
+    std::shared_ptr<Playback> prepare(const WavImage &wav, bool keepCopy);
 
     static void onContextState(pa_context *c, void *userdata);
     static void onStreamState(pa_stream *s, void *userdata);
     static void onStreamWrite(pa_stream *s, std::size_t bytes, void *userdata);
     static void onTiming(pa_stream *s, int success, void *userdata);
+    static void onDrained(pa_stream *s, int success, void *userdata);
     static void onStartTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
     static void onCheckTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
     static void onRetireTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
@@ -182,6 +198,7 @@ bool PulseSoundOutput::Impl::ensureContext()
 void PulseSoundOutput::Impl::dropContext()
 {
     closeRetired();
+    dropSpare();
     if (context == nullptr)
         return;
     pa_context_set_state_callback(context, nullptr, nullptr);
@@ -229,29 +246,73 @@ void PulseSoundOutput::Impl::start(Playback *pb)
     createStream(pb);
 }
 
+pa_stream *PulseSoundOutput::Impl::newStream(const pa_sample_spec &format, pa_stream_flags_t flags)
+{
+    pa_stream *stream = pa_stream_new(context, "Tone", &format, nullptr);
+    if (stream == nullptr)
+        return nullptr;
+    pa_buffer_attr attr;
+    attr.maxlength = ServerDefault;
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(TargetLatency.count()), &format));
+    // Play as soon as the first bytes arrive: the server would otherwise
+    // hold a short tone back until it had a full buffer.
+    attr.prebuf = std::uint32_t(pa_frame_size(&format));
+    attr.minreq = ServerDefault;
+    attr.fragsize = ServerDefault;
+    if (pa_stream_connect_playback(stream, nullptr, &attr,
+                                   pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | flags), nullptr,
+                                   nullptr) < 0) {
+        pa_stream_unref(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+void PulseSoundOutput::Impl::makeSpare()
+{
+    if (spare != nullptr || context == nullptr || pa_context_get_state(context) != PA_CONTEXT_READY)
+        return;
+    spare = newStream(spareFormat, PA_STREAM_START_CORKED);
+}
+
+void PulseSoundOutput::Impl::dropSpare()
+{
+    if (spare == nullptr)
+        return;
+    pa_stream_disconnect(spare);
+    pa_stream_unref(spare);
+    spare = nullptr;
+}
+
 void PulseSoundOutput::Impl::createStream(Playback *pb)
 {
     if (waiting == pb)
         waiting = nullptr;
-    pb->stream = pa_stream_new(context, "Tone", &pb->sampleFormat, nullptr);
-    if (pb->stream == nullptr) {
-        setStage(pb, Stage::Failed);
-        return;
+    if (spare != nullptr && (pa_stream_get_state(spare) != PA_STREAM_READY ||
+                             !pa_sample_spec_equal(&spareFormat, &pb->sampleFormat)))
+        dropSpare();
+    spareFormat = pb->sampleFormat;
+    if (spare != nullptr) {
+        pb->stream = spare;
+        spare = nullptr;
+        pa_stream_set_state_callback(pb->stream, &Impl::onStreamState, pb);
+        pa_stream_set_write_callback(pb->stream, &Impl::onStreamWrite, pb);
+        if (!pb->loop && pa_stream_is_suspended(pb->stream) == 1)
+            pb->lead = pa_usec_to_bytes(pa_usec_t(WakeLead.count()), &pb->sampleFormat);
+        if (pa_operation *op = pa_stream_cork(pb->stream, 0, nullptr, nullptr))
+            pa_operation_unref(op);
+        feed(pb, pa_stream_writable_size(pb->stream));
+    } else {
+        pb->stream = newStream(pb->sampleFormat, pa_stream_flags_t(0));
+        if (pb->stream == nullptr) {
+            setStage(pb, Stage::Failed);
+            return;
+        }
+        pa_stream_set_state_callback(pb->stream, &Impl::onStreamState, pb);
+        pa_stream_set_write_callback(pb->stream, &Impl::onStreamWrite, pb);
     }
-    pa_stream_set_state_callback(pb->stream, &Impl::onStreamState, pb);
-    pa_stream_set_write_callback(pb->stream, &Impl::onStreamWrite, pb);
-    pa_buffer_attr attr;
-    attr.maxlength = ServerDefault;
-    attr.tlength =
-        std::uint32_t(pa_usec_to_bytes(pa_usec_t(TargetLatency.count()), &pb->sampleFormat));
-    // Play as soon as the first bytes arrive: the server would otherwise
-    // hold a short tone back until it had a full buffer.
-    attr.prebuf = std::uint32_t(pb->frame);
-    attr.minreq = ServerDefault;
-    attr.fragsize = ServerDefault;
-    if (pa_stream_connect_playback(pb->stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                   nullptr) < 0)
-        setStage(pb, Stage::Failed);
+    // The next press's stream, made while this one plays.
+    makeSpare();
 }
 
 void PulseSoundOutput::Impl::feed(Playback *pb, std::size_t requested)
@@ -274,6 +335,16 @@ void PulseSoundOutput::Impl::feed(Playback *pb, std::size_t requested)
             want -= n;
         }
     } else {
+        if (pb->lead > 0) {
+            // Silence is all zeros once the samples are 16-bit.
+            std::vector<std::byte> silence(pb->lead);
+            if (pa_stream_write(pb->stream, silence.data(), silence.size(), nullptr, 0,
+                                PA_SEEK_RELATIVE) < 0) {
+                setStage(pb, Stage::Failed);
+                return;
+            }
+            pb->lead = 0;
+        }
         if (pb->written >= total)
             return;
         std::size_t piece = pa_usec_to_bytes(pa_usec_t(WritePiece.count()), &pb->sampleFormat) /
@@ -292,6 +363,13 @@ void PulseSoundOutput::Impl::feed(Playback *pb, std::size_t requested)
         if (!pb->loop)
             askTiming(pb);
     }
+    // The server says when it has played all it was given, which both
+    // servers honour; where it counts its reading can stop a few bytes short.
+    if (!pb->loop && pb->written >= total && pb->drainOp == nullptr) {
+        pb->drainOp = pa_stream_drain(pb->stream, &Impl::onDrained, pb);
+        if (pb->drainOp == nullptr)
+            setStage(pb, Stage::Failed);
+    }
 }
 
 void PulseSoundOutput::Impl::askTiming(Playback *pb)
@@ -303,10 +381,9 @@ void PulseSoundOutput::Impl::askTiming(Playback *pb)
         setStage(pb, Stage::Failed);
 }
 
-// The server's answer on where playback stands. Once it has taken every
-// byte, the sound ends when predicted; until then, look again at the
-// predicted end. A server that stops answering leaves the caller to its
-// deadline.
+// The server's answer on where playback stands: when the last sample will be
+// heard, looked at again then. A server that stops answering leaves the
+// caller to its deadline.
 void PulseSoundOutput::Impl::onTiming(pa_stream *s, int success, void *userdata)
 {
     auto *pb = static_cast<Playback *>(userdata);
@@ -322,18 +399,6 @@ void PulseSoundOutput::Impl::onTiming(pa_stream *s, int success, void *userdata)
         latency = 0;
 
     Clock::time_point now = Clock::now();
-    std::optional<Clock::time_point> predicted;
-    {
-        std::lock_guard lock(self->mutex);
-        predicted = pb->predictedEnd;
-    }
-    bool allTaken = pb->written >= pb->samples.size() && info->read_index >= info->write_index;
-    if (allTaken && predicted) {
-        // After the last byte the server counts its own buffer, not ours:
-        // the earlier prediction is the better one.
-        self->finish(pb, std::max(now, *predicted));
-        return;
-    }
     auto ahead =
         std::min<microseconds>(microseconds(latency), pb->length + self->timing.latencyLimit);
     {
@@ -347,6 +412,26 @@ void PulseSoundOutput::Impl::onTiming(pa_stream *s, int success, void *userdata)
     // play must not be asked in a tight loop.
     pb->checkTimer = pa_context_rttime_new(self->context, rtAfter(std::max(ahead, MinRecheck)),
                                            &Impl::onCheckTimer, pb);
+}
+
+// All played, by the server's word. It may say so once the sink has taken the
+// last byte, before its own buffer has played it: the predicted end, when
+// later, is when it is heard.
+void PulseSoundOutput::Impl::onDrained(pa_stream *, int success, void *userdata)
+{
+    auto *pb = static_cast<Playback *>(userdata);
+    Impl *self = pb->impl;
+    pa_operation_unref(pb->drainOp);
+    pb->drainOp = nullptr;
+    if (!success)
+        return; // the stream is failing; its state callback says so
+    Clock::time_point end = Clock::now();
+    {
+        std::lock_guard lock(self->mutex);
+        if (pb->predictedEnd)
+            end = std::max(end, *pb->predictedEnd);
+    }
+    self->finish(pb, end);
 }
 
 void PulseSoundOutput::Impl::finish(Playback *pb, Clock::time_point heardEnd)
@@ -375,10 +460,12 @@ void PulseSoundOutput::Impl::release(Playback *pb, bool cut)
             *timer = nullptr;
         }
     }
-    if (pb->timingOp != nullptr) {
-        pa_operation_cancel(pb->timingOp);
-        pa_operation_unref(pb->timingOp);
-        pb->timingOp = nullptr;
+    for (pa_operation **op : {&pb->timingOp, &pb->drainOp}) {
+        if (*op != nullptr) {
+            pa_operation_cancel(*op);
+            pa_operation_unref(*op);
+            *op = nullptr;
+        }
     }
     if (pb->stream != nullptr) {
         pa_stream_set_state_callback(pb->stream, nullptr, nullptr);
@@ -439,18 +526,35 @@ void PulseSoundOutput::Impl::closeRetired()
     retired.clear();
 }
 
+// 8-bit samples go out as 16-bit: a server pads a stream with zero bytes
+// where it has nothing to play, silence in 16-bit but full-scale negative in
+// unsigned 8-bit (PipeWire does), a click between tones.
 std::shared_ptr<PulseSoundOutput::Impl::Playback>
-PulseSoundOutput::Impl::prepare(const WavImage &wav)
+PulseSoundOutput::Impl::prepare(const WavImage &wav, bool keepCopy)
 {
     auto pb = std::make_shared<Playback>();
     pb->impl = this;
-    pb->samples = wav.samples;
-    pb->sampleFormat.format = wav.format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    pb->sampleFormat.format = PA_SAMPLE_S16LE;
     pb->sampleFormat.channels = std::uint8_t(wav.format.channels);
     pb->sampleFormat.rate = wav.format.sampleRate;
-    pb->frame = wav.format.frameBytes();
-    pb->length = microseconds(
-        std::int64_t(double(wav.samples.size() / pb->frame) * 1e6 / wav.format.sampleRate));
+    pb->frame = pa_frame_size(&pb->sampleFormat);
+    const std::size_t frames = wav.samples.size() / wav.format.frameBytes();
+    if (wav.format.bitsPerSample == 8) {
+        pb->copy.resize(wav.samples.size() * 2);
+        for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+            // (u - 128) * 256 as little-endian: the low byte zero, the high
+            // byte u with its top bit flipped.
+            pb->copy[2 * i] = std::byte(0);
+            pb->copy[2 * i + 1] = wav.samples[i] ^ std::byte(0x80);
+        }
+        pb->samples = pb->copy;
+    } else if (keepCopy) {
+        pb->copy.assign(wav.samples.begin(), wav.samples.end());
+        pb->samples = pb->copy;
+    } else {
+        pb->samples = wav.samples;
+    }
+    pb->length = microseconds(std::int64_t(double(frames) * 1e6 / wav.format.sampleRate));
     return pb;
 }
 
@@ -461,8 +565,11 @@ void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
     if (state == PA_CONTEXT_READY)
         self->unanswered = false;
     Playback *pb = self->waiting;
-    if (pb == nullptr)
+    if (pb == nullptr) {
+        if (state == PA_CONTEXT_READY)
+            self->makeSpare();
         return;
+    }
     if (state == PA_CONTEXT_READY) {
         self->createStream(pb);
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
@@ -551,7 +658,7 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
     }
     if (!d->ensureLoop())
         return false;
-    auto pb = d->prepare(wav);
+    auto pb = d->prepare(wav, false);
     std::uint64_t stops;
     auto setup = d->timing.setup;
     bool reconnecting = false;
@@ -627,9 +734,7 @@ bool PulseSoundOutput::playAsync(std::span<const std::byte> image, bool loop)
     }
     if (!d->ensureLoop())
         return false;
-    auto pb = d->prepare(wav);
-    pb->copy.assign(wav.samples.begin(), wav.samples.end());
-    pb->samples = pb->copy;
+    auto pb = d->prepare(wav, true);
     pb->loop = loop;
     LoopLock lock(d->loop.load());
     d->cancelBackground();

@@ -12,6 +12,8 @@ test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]
            desktop-file-utils xfce4-panel xfconf dbus libglib2.0-bin xdg-utils xclip)
 # A Wayland session for the end-to-end tests: the weston compositor with XWayland.
 test_pkgs+=(weston xwayland)
+# PipeWire in place of PulseAudio, for the sound tests.
+test_pkgs+=(pipewire pipewire-pulse wireplumber)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

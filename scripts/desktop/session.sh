@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A private desktop: Xvfb, the openbox window manager, a system tray, and a
-# PulseAudio server with a null sink "vox" (u8, 11025 Hz, mono). Nothing is
-# assumed to run beforehand. The end-to-end tests run in it, and so do
-# scripts/run on a machine with no display and bench/startup.sh.
+# sound server with a null sink "vox" (u8, 11025 Hz, mono) as its default
+# sink. Nothing is assumed to run beforehand. The end-to-end tests run in it,
+# and so do scripts/run on a machine with no display and bench/startup.sh.
 #
 #   session.sh start DIR   starts everything; DIR/env holds the variables to source
 #   session.sh stop DIR    stops what start started
@@ -17,6 +17,11 @@
 #   xvfb    (default) Xvfb with the openbox window manager
 #   weston  a Wayland session: the weston compositor with XWayland (see
 #           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
+# VOX_SESSION_AUDIO chooses the sound server (PULSE_SERVER names it):
+#   pulseaudio  (default) PulseAudio
+#   pipewire    PipeWire with the wireplumber session manager and its
+#               PulseAudio server, pipewire-pulse, in a run folder and on a
+#               session bus of their own (see start_pipewire)
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
@@ -114,26 +119,9 @@ start_xfce_panel() {
     done
     [[ -n $xfconfd ]] || { echo "xfconfd not found (package xfconf)" >&2; return 1; }
 
-    cat >"$dir/bus.conf" <<BUS
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$dir/runtime/bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-BUS
-    rm -f "$dir/runtime/bus"
-    dbus-daemon --config-file="$dir/bus.conf" --nofork --nopidfile >"$dir/logs/dbus.log" 2>&1 &
-    echo $! >>"$dir/pids"
+    start_bus "$dir/runtime/bus" dbus
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
     bus_env="export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
-    deadline_wait 10 bus_has_owner org.freedesktop.DBus || { echo "session bus did not start" >&2; return 1; }
 
     # The panel's settings; without them it builds a default panel with a dock.
     export XDG_CONFIG_HOME="$HOME/.config"
@@ -182,6 +170,82 @@ PANEL
     "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
 }
 
+# start_bus SOCKET NAME: a session bus on SOCKET that starts nothing by itself
+# (no service activation): everything on it is started, and stopped, here.
+# Its configuration and log are named after NAME.
+start_bus() {
+    cat >"$dir/$2.conf" <<BUS
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUS
+    rm -f "$1"
+    dbus-daemon --config-file="$dir/$2.conf" --nofork --nopidfile >"$dir/logs/$2.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$1" deadline_wait 10 bus_has_owner org.freedesktop.DBus ||
+        { echo "session bus did not start" >&2; return 1; }
+}
+
+# set_sound_bus ADDRESS: sound_cmd runs a sound server, or its client, with
+# no display and with the bus at ADDRESS named outright: with none named,
+# libdbus would start a bus through the display (dbus-launch --autolaunch)
+# that every program on that display then shares, and a second pulseaudio on
+# it finds its name taken and exits. A command, not a function: what is
+# started in the background keeps the pid that goes on the list.
+set_sound_bus() {
+    sound_cmd=(env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="$1")
+}
+
+start_pulseaudio() {
+    # A bus no one serves: pulseaudio goes on without one.
+    set_sound_bus "unix:path=$dir/runtime/no-bus"
+    "${sound_cmd[@]}" pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disable-shm=yes \
+        -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
+        -L "module-null-sink sink_name=vox format=u8 rate=11025 channels=1" \
+        >"$dir/logs/pulse.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    export PULSE_SERVER="unix:$dir/pulse.sock"
+    # The socket appears while the server loads its modules, but connections
+    # are served only after all of them: a client that connects finds the sink.
+    deadline_wait 10 test -S "$dir/pulse.sock" || { echo "audio server did not start" >&2; return 1; }
+}
+
+# PipeWire as a desktop runs it: the pipewire daemon, the wireplumber session
+# manager (which needs a session bus) and pipewire-pulse, the PulseAudio
+# server the program talks to. Their sockets go in a run folder of their own;
+# the sink is made through pipewire-pulse, as a user would. The graph keeps
+# its own rate (48 kHz) and the idle sink suspends, as on a desktop.
+start_pipewire() {
+    local run=$dir/audio
+    mkdir -p "$run"
+    chmod 700 "$run"
+    rm -rf "$run/pulse" "$run"/pipewire-0*
+    start_bus "$run/bus" audio-bus
+    set_sound_bus "unix:path=$run/bus"
+    XDG_RUNTIME_DIR=$run "${sound_cmd[@]}" pipewire >"$dir/logs/pipewire.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 10 test -S "$run/pipewire-0" || { echo "pipewire did not start" >&2; return 1; }
+    XDG_RUNTIME_DIR=$run "${sound_cmd[@]}" wireplumber >"$dir/logs/wireplumber.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    XDG_RUNTIME_DIR=$run "${sound_cmd[@]}" pipewire-pulse >"$dir/logs/pipewire-pulse.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    export PULSE_SERVER="unix:$run/pulse/native"
+    deadline_wait 10 "${sound_cmd[@]}" pactl info || { echo "pipewire-pulse did not start" >&2; return 1; }
+    "${sound_cmd[@]}" pactl load-module module-null-sink sink_name=vox format=u8 rate=11025 channels=1 \
+        >/dev/null || { echo "no sink could be made" >&2; return 1; }
+    deadline_wait 10 "${sound_cmd[@]}" pactl set-default-sink vox ||
+        { echo "the sink is not the default" >&2; return 1; }
+}
+
 bus_has_owner() { # NAME
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
         --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
@@ -216,15 +280,11 @@ start() {
     *) echo "unknown tray '$VOX_SESSION_TRAY' (tint2, xfce4-panel or none)" >&2; return 1 ;;
     esac
 
-    pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disable-shm=yes \
-        -L "module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
-        -L "module-null-sink sink_name=vox format=u8 rate=11025 channels=1" \
-        >"$dir/logs/pulse.log" 2>&1 &
-    echo $! >>"$dir/pids"
-    export PULSE_SERVER="unix:$dir/pulse.sock"
-    # The socket appears while the server loads its modules, but connections
-    # are served only after all of them: a client that connects finds the sink.
-    deadline_wait 10 test -S "$dir/pulse.sock" || { echo "audio server did not start" >&2; return 1; }
+    case ${VOX_SESSION_AUDIO:-pulseaudio} in
+    pulseaudio) start_pulseaudio ;;
+    pipewire) start_pipewire ;;
+    *) echo "unknown sound server '$VOX_SESSION_AUDIO' (pulseaudio or pipewire)" >&2; return 1 ;;
+    esac
 
     cat >"$dir/env" <<ENV
 export DISPLAY=$DISPLAY

@@ -1,8 +1,9 @@
-// The sound output against a real PulseAudio server: what comes out of the
-// sink is recorded from its monitor and must be the tones played, whole, with
-// a pause between them that a telephone's DTMF receiver needs; two such
-// receivers must hear the dialled digits. Failures of the server must cost a
-// quick false, and the output must find a restarted server again.
+// The sound output against a real sound server, PulseAudio or PipeWire's
+// PulseAudio server (VOX_AUDIO_SERVER): what comes out of the sink is
+// recorded from its monitor and must be the tones played, whole, with a pause
+// between them that a telephone's DTMF receiver needs; two such receivers
+// must hear the dialled digits. Failures of the server must cost a quick
+// false, and the output must find a restarted server again.
 
 #include "platform/MMSystem.h"
 #include "platform/PulseSoundOutput.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr std::size_t ClipSamples = 800;
 constexpr double MinPauseMs = 50.0;
+constexpr double MaxPauseMs = 150.0;
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -111,7 +113,7 @@ protected:
 };
 
 // Played back to back as fast as the calls return: every tone whole, a pause
-// of at least 50 ms between any two, and equal digits heard as two.
+// of 50 to 150 ms between any two, and equal digits heard as two.
 TEST_F(AudioEndToEnd, DialledDigitsReachBothReceivers)
 {
     for (std::string digits : {"555*#0", "1234567890"}) {
@@ -125,7 +127,8 @@ TEST_F(AudioEndToEnd, DialledDigitsReachBothReceivers)
         ASSERT_EQ(segments.size(), digits.size());
         std::vector<Placement> placed;
         for (std::size_t i = 0; i < segments.size(); ++i) {
-            auto placement = placeClip(recording, segments[i], dtmfImage(digits[i]));
+            auto placement =
+                placeClipOn(m_server->kind(), recording, segments[i], dtmfImage(digits[i]));
             ASSERT_TRUE(placement)
                 << "tone " << i << " is not its clip: it starts "
                 << testing::PrintToString(std::vector<int>(
@@ -139,6 +142,7 @@ TEST_F(AudioEndToEnd, DialledDigitsReachBothReceivers)
             auto previousEnd = std::ptrdiff_t(placed[i - 1].clipStart + ClipSamples);
             auto pause = double(std::ptrdiff_t(placed[i].clipStart) - previousEnd) * 1e3 / SinkRate;
             EXPECT_GE(pause, MinPauseMs) << "between tones " << i - 1 << " and " << i;
+            EXPECT_LE(pause, MaxPauseMs) << "between tones " << i - 1 << " and " << i;
         }
         EXPECT_EQ(decodeWithSpandsp(recording, m_dir.path()), digits);
         EXPECT_EQ(decodeWithMultimon(recording, m_dir.path()), digits);
@@ -319,7 +323,52 @@ TEST_F(AudioEndToEnd, ServerKilledMidSoundThenRestarted)
     std::vector<std::uint8_t> recording = recordingFrom(begin);
     std::vector<Segment> segments = findSegments(recording);
     ASSERT_EQ(segments.size(), 1u);
-    auto placement = placeClip(recording, segments[0], tone);
+    auto placement = placeClipOn(m_server->kind(), recording, segments[0], tone);
     ASSERT_TRUE(placement);
     EXPECT_TRUE(placement->wholeTail);
+}
+
+// The sink asleep after a while with nothing to play (the recorder does not
+// keep it awake), then one key: its tone comes out whole, as long as the
+// tones played with the sink awake.
+TEST(AudioAfterIdle, FirstToneIsWhole)
+{
+    TempDir dir;
+    PulseServer server(dir.path(), serverKindFromEnvironment(), true);
+    ASSERT_TRUE(server.start()) << server.log();
+    MonitorRecorder recorder(server, true);
+    ASSERT_TRUE(recorder.start());
+    PulseSoundOutput output(server.address());
+    output.warmUp();
+    auto waited = Clock::now();
+    while (!output.isConnected() && msSince(waited) < 5000.0)
+        std::this_thread::sleep_for(10ms);
+    // Past what the connection sets up ahead, which may wake the sink.
+    std::this_thread::sleep_for(500ms);
+    while (server.sinkState() != "SUSPENDED" && msSince(waited) < 15000.0)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(server.sinkState(), "SUSPENDED");
+
+    const std::string digits = "555";
+    for (char symbol : digits)
+        EXPECT_TRUE(output.playSync(dtmfImage(symbol)));
+    recorder.waitForSamples(recorder.sampleCount() + samplesFor(300ms), 5s);
+    std::vector<std::uint8_t> recording = recorder.samples();
+    std::vector<Segment> segments = findSegments(recording);
+    ASSERT_EQ(segments.size(), digits.size());
+    // A tone's length, with what the monitor misses of the head of a tone
+    // that starts while the sink runs (see placeClip) put back.
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        auto placement = placeClipOn(server.kind(), recording, segments[i], dtmfImage(digits[i]));
+        ASSERT_TRUE(placement) << "tone " << i << " lacks its head";
+        EXPECT_TRUE(placement->wholeTail) << "tone " << i;
+        lengths.push_back(segments[i].length() + placement->missingHead);
+    }
+    const auto slack = std::size_t(SinkRate * 3 / 1000);
+    for (std::size_t i = 1; i < lengths.size(); ++i)
+        EXPECT_LE(std::max(lengths[0], lengths[i]) - std::min(lengths[0], lengths[i]), slack)
+            << "first tone " << lengths[0] << " samples, tone " << i << " " << lengths[i];
+    EXPECT_EQ(decodeWithSpandsp(recording, dir.path()), digits);
+    EXPECT_EQ(decodeWithMultimon(recording, dir.path()), digits);
 }

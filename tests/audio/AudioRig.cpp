@@ -1,6 +1,7 @@
 #include "tests/audio/AudioRig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -10,6 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pulse/context.h>
+#include <pulse/proplist.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 #include <span>
 #include <sstream>
 #include <sys/prctl.h>
@@ -214,10 +219,32 @@ TempDir::~TempDir()
         std::filesystem::remove_all(m_path, ignored);
 }
 
-PulseServer::PulseServer(const std::string &folder) : m_folder(folder)
+ServerKind serverKindFromEnvironment()
+{
+    const char *name = std::getenv("VOX_AUDIO_SERVER");
+    return name != nullptr && std::string(name) == "pipewire" ? ServerKind::PipeWire
+                                                              : ServerKind::PulseAudio;
+}
+
+const char *serverName(ServerKind kind)
+{
+    return kind == ServerKind::PipeWire ? "pipewire" : "pulseaudio";
+}
+
+PulseServer::PulseServer(const std::string &folder, ServerKind kind, bool idleSuspend)
+    : m_folder(folder), m_kind(kind), m_idleSuspend(idleSuspend)
 {
     for (const char *sub : {"/home", "/run"})
         mkdir((m_folder + sub).c_str(), 0700);
+    m_env = {"HOME=" + m_folder + "/home", "XDG_RUNTIME_DIR=" + m_folder + "/run"};
+    if (m_kind == ServerKind::PipeWire) {
+        // A bus of their own, named outright: with none named, a client
+        // could start one through the display, or find the user's.
+        m_env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_folder + "/run/bus");
+        // The sound servers run with no display.
+        m_env.push_back("DISPLAY=");
+        m_env.push_back("WAYLAND_DISPLAY=");
+    }
 }
 
 PulseServer::~PulseServer()
@@ -225,81 +252,237 @@ PulseServer::~PulseServer()
     kill();
 }
 
+std::string PulseServer::address() const
+{
+    return m_kind == ServerKind::PipeWire ? "unix:" + m_folder + "/run/pulse/native"
+                                          : "unix:" + m_folder + "/pulse.sock";
+}
+
 std::vector<std::string> PulseServer::clientEnv() const
 {
-    return {"PULSE_SERVER=" + address(), "HOME=" + m_folder + "/home",
-            "XDG_RUNTIME_DIR=" + m_folder + "/run"};
+    std::vector<std::string> env = m_env;
+    env.push_back("PULSE_SERVER=" + address());
+    return env;
+}
+
+bool PulseServer::launch(const std::string &name, const std::vector<std::string> &argv)
+{
+    int log = open((m_folder + "/" + name + ".log").c_str(),
+                   O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    auto process = std::make_unique<ChildProcess>(argv, m_env, log, log);
+    if (log >= 0)
+        close(log);
+    if (!process->started())
+        return false;
+    m_processes.push_back(std::move(process));
+    return true;
+}
+
+bool PulseServer::sinkListed() const
+{
+    auto listing = runProgram({"pactl", "-s", address(), "list", "short", "sinks"}, clientEnv(),
+                              milliseconds(2000));
+    return listing && listing->find("vox") != std::string::npos;
+}
+
+std::string PulseServer::sinkState() const
+{
+    auto listing = runProgram({"pactl", "-s", address(), "list", "short", "sinks"}, clientEnv(),
+                              milliseconds(2000));
+    std::istringstream lines(listing.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\tvox\t") == std::string::npos)
+            continue;
+        return line.substr(line.rfind('\t') + 1);
+    }
+    return {};
 }
 
 bool PulseServer::start(milliseconds deadline)
 {
     kill();
+    auto until = Clock::now() + deadline;
+    bool ok = m_kind == ServerKind::PipeWire ? startPipeWire(until) : startPulseAudio(until);
+    if (!ok)
+        kill();
+    return ok;
+}
+
+bool PulseServer::startPulseAudio(Clock::time_point until)
+{
     std::string socket = m_folder + "/pulse.sock";
     unlink(socket.c_str());
-    int log =
-        open((m_folder + "/pulse.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{
-            "pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1",
-            "--disable-shm=yes", "--log-target=stderr", "-L",
-            "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
-            "module-null-sink sink_name=vox format=u8 rate=11025 channels=1"},
-        std::vector<std::string>{"HOME=" + m_folder + "/home",
-                                 "XDG_RUNTIME_DIR=" + m_folder + "/run"},
-        log, log);
-    if (log >= 0)
-        close(log);
-    if (!m_process->started()) {
-        m_process.reset();
+    std::vector<std::string> argv{"pulseaudio",
+                                  "-n",
+                                  "--daemonize=no",
+                                  "--use-pid-file=no",
+                                  "--exit-idle-time=-1",
+                                  "--disable-shm=yes",
+                                  "--log-target=stderr",
+                                  "-L",
+                                  "module-native-protocol-unix socket=" + socket +
+                                      " auth-anonymous=1",
+                                  "-L",
+                                  "module-null-sink sink_name=vox format=u8 rate=11025 channels=1"};
+    if (m_idleSuspend)
+        argv.insert(argv.end(), {"-L", "module-suspend-on-idle timeout=1"});
+    if (!launch("pulse", argv))
         return false;
-    }
     // Ready when the socket takes connections and the sink is listed.
-    auto until = Clock::now() + deadline;
     while (Clock::now() < until) {
-        if (m_process->waitExit(milliseconds(0)))
-            break;
-        if (access(socket.c_str(), F_OK) == 0) {
-            auto listing = runProgram({"pactl", "-s", address(), "list", "short", "sinks"},
-                                      clientEnv(), milliseconds(2000));
-            if (listing && listing->find("vox") != std::string::npos)
-                return true;
-        }
+        if (m_processes.back()->waitExit(milliseconds(0)))
+            return false;
+        if (access(socket.c_str(), F_OK) == 0 && sinkListed())
+            return true;
         sleepBriefly();
     }
-    m_process.reset();
+    return false;
+}
+
+bool PulseServer::startPipeWire(Clock::time_point until)
+{
+    const std::string run = m_folder + "/run";
+    for (const char *stale : {"/bus", "/pipewire-0", "/pipewire-0.lock", "/pulse/native"})
+        unlink((run + stale).c_str());
+    auto waitFor = [&](const std::string &path) {
+        while (Clock::now() < until) {
+            if (access(path.c_str(), F_OK) == 0)
+                return true;
+            for (const auto &process : m_processes)
+                if (process->waitExit(milliseconds(0)))
+                    return false;
+            sleepBriefly();
+        }
+        return false;
+    };
+    const std::string busConfig = m_folder + "/bus.conf";
+    const std::string config =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        "<busconfig><type>session</type><listen>unix:path=" +
+        run +
+        "/bus</listen><auth>EXTERNAL</auth>"
+        "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+        "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    if (!writeFile(busConfig, config.data(), config.size()))
+        return false;
+    if (!launch("dbus", {"dbus-daemon", "--config-file=" + busConfig, "--nofork", "--nopidfile"}) ||
+        !waitFor(run + "/bus"))
+        return false;
+    m_hasBus = true;
+    if (!launch("pipewire", {"pipewire"}) || !waitFor(run + "/pipewire-0") ||
+        !launch("wireplumber", {"wireplumber"}) || !launch("pipewire-pulse", {"pipewire-pulse"}) ||
+        !waitFor(run + "/pulse/native"))
+        return false;
+    // The sink is made through the PulseAudio server, as a user would.
+    while (Clock::now() < until) {
+        if (runProgram({"pactl", "-s", address(), "info"}, clientEnv(), milliseconds(2000)))
+            break;
+        sleepBriefly();
+    }
+    if (!runProgram({"pactl", "-s", address(), "load-module", "module-null-sink", "sink_name=vox",
+                     "format=u8", "rate=11025", "channels=1"},
+                    clientEnv()))
+        return false;
+    while (Clock::now() < until) {
+        if (sinkListed() && runProgram({"pactl", "-s", address(), "set-default-sink", "vox"},
+                                       clientEnv(), milliseconds(2000)))
+            return true;
+        sleepBriefly();
+    }
     return false;
 }
 
 void PulseServer::kill()
 {
-    if (m_process) {
-        m_process->signal(SIGCONT);
-        m_process->kill();
-        m_process.reset();
+    // Newest first: the bus goes last.
+    while (!m_processes.empty()) {
+        m_processes.back()->signal(SIGCONT);
+        m_processes.back()->kill();
+        m_processes.pop_back();
     }
+    m_hasBus = false;
 }
 
 void PulseServer::pause()
 {
-    if (m_process)
-        m_process->signal(SIGSTOP);
+    for (std::size_t i = m_hasBus ? 1 : 0; i < m_processes.size(); ++i)
+        m_processes[i]->signal(SIGSTOP);
 }
 
 void PulseServer::resume()
 {
-    if (m_process)
-        m_process->signal(SIGCONT);
+    for (const auto &process : m_processes)
+        process->signal(SIGCONT);
+}
+
+std::vector<pid_t> PulseServer::soundPids() const
+{
+    std::vector<pid_t> pids;
+    for (std::size_t i = m_hasBus ? 1 : 0; i < m_processes.size(); ++i)
+        pids.push_back(m_processes[i]->pid());
+    return pids;
 }
 
 std::string PulseServer::log() const
 {
-    std::ifstream in(m_folder + "/pulse.log");
     std::stringstream text;
-    text << in.rdbuf();
+    for (const char *name : {"pulse", "dbus", "pipewire", "wireplumber", "pipewire-pulse"}) {
+        std::ifstream in(m_folder + "/" + name + ".log");
+        if (in)
+            text << "--- " << name << "\n" << in.rdbuf();
+    }
     return text.str();
 }
 
-MonitorRecorder::MonitorRecorder(const PulseServer &server) : m_server(server) {}
+struct MonitorRecorder::PassiveStream {
+    MonitorRecorder *owner = nullptr;
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    pa_stream *stream = nullptr;
+    std::atomic<bool> ready{false};
+
+    static void onContext(pa_context *c, void *userdata)
+    {
+        auto *self = static_cast<PassiveStream *>(userdata);
+        if (pa_context_get_state(c) != PA_CONTEXT_READY || self->stream != nullptr)
+            return;
+        const pa_sample_spec spec{PA_SAMPLE_U8, SinkRate, 1};
+        self->stream = pa_stream_new(c, "monitor", &spec, nullptr);
+        if (self->stream == nullptr)
+            return;
+        pa_stream_set_state_callback(self->stream, &PassiveStream::onState, self);
+        pa_stream_set_read_callback(self->stream, &PassiveStream::onRead, self);
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.fragsize = SinkRate / 200; // 5 ms
+        pa_stream_connect_record(
+            self->stream, "vox.monitor", &attr,
+            pa_stream_flags_t(PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND | PA_STREAM_ADJUST_LATENCY));
+    }
+    static void onState(pa_stream *s, void *userdata)
+    {
+        if (pa_stream_get_state(s) == PA_STREAM_READY)
+            static_cast<PassiveStream *>(userdata)->ready = true;
+    }
+    static void onRead(pa_stream *s, std::size_t, void *userdata)
+    {
+        auto *self = static_cast<PassiveStream *>(userdata);
+        const void *data = nullptr;
+        std::size_t size = 0;
+        while (pa_stream_readable_size(s) > 0 && pa_stream_peek(s, &data, &size) == 0 && size > 0) {
+            // A hole (no data) is left out, as parec leaves it out.
+            if (data != nullptr)
+                self->owner->append(static_cast<const std::uint8_t *>(data), size);
+            pa_stream_drop(s);
+        }
+    }
+};
+
+MonitorRecorder::MonitorRecorder(const PulseServer &server, bool passive)
+    : m_server(server), m_passive(passive)
+{
+}
 
 MonitorRecorder::~MonitorRecorder()
 {
@@ -308,14 +491,18 @@ MonitorRecorder::~MonitorRecorder()
 
 bool MonitorRecorder::start()
 {
+    const bool pipeWire = m_server.kind() == ServerKind::PipeWire;
+    if (m_passive && !pipeWire)
+        return startPassive();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    m_process = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"parec", "-s", m_server.address(), "--latency-msec=5", "-d",
-                                 "vox.monitor", "--format=u8", "--rate=11025", "--channels=1",
-                                 "--raw"},
-        m_server.clientEnv(), fds[1], -1);
+    std::vector<std::string> argv{
+        "parec",       "-s",          m_server.address(), "--latency-msec=5", "-d",
+        "vox.monitor", "--format=u8", "--rate=11025",     "--channels=1",     "--raw"};
+    if (m_passive)
+        argv.push_back("--property=node.passive=true");
+    m_process = std::make_unique<ChildProcess>(argv, m_server.clientEnv(), fds[1], -1);
     close(fds[1]);
     if (!m_process->started()) {
         close(fds[0]);
@@ -323,6 +510,66 @@ bool MonitorRecorder::start()
     }
     m_reader = std::thread(&MonitorRecorder::readLoop, this, fds[0]);
     return true;
+}
+
+bool MonitorRecorder::startPassive()
+{
+    m_stream = std::make_unique<PassiveStream>();
+    m_stream->owner = this;
+    m_stream->loop = pa_threaded_mainloop_new();
+    if (m_stream->loop == nullptr || pa_threaded_mainloop_start(m_stream->loop) < 0)
+        return false;
+    {
+        pa_threaded_mainloop_lock(m_stream->loop);
+        m_stream->context =
+            pa_context_new(pa_threaded_mainloop_get_api(m_stream->loop), "passive recorder");
+        if (m_stream->context != nullptr) {
+            pa_context_set_state_callback(m_stream->context, &PassiveStream::onContext,
+                                          m_stream.get());
+            pa_context_connect(m_stream->context, m_server.address().c_str(),
+                               PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        }
+        pa_threaded_mainloop_unlock(m_stream->loop);
+    }
+    auto until = Clock::now() + milliseconds(5000);
+    while (!m_stream->ready && Clock::now() < until)
+        sleepBriefly();
+    return m_stream->ready;
+}
+
+void MonitorRecorder::stopPassive()
+{
+    if (!m_stream || m_stream->loop == nullptr) {
+        m_stream.reset();
+        return;
+    }
+    pa_threaded_mainloop_lock(m_stream->loop);
+    if (m_stream->stream != nullptr) {
+        pa_stream_set_read_callback(m_stream->stream, nullptr, nullptr);
+        pa_stream_set_state_callback(m_stream->stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream->stream);
+        pa_stream_unref(m_stream->stream);
+    }
+    if (m_stream->context != nullptr) {
+        pa_context_set_state_callback(m_stream->context, nullptr, nullptr);
+        pa_context_disconnect(m_stream->context);
+        pa_context_unref(m_stream->context);
+    }
+    pa_threaded_mainloop_unlock(m_stream->loop);
+    pa_threaded_mainloop_stop(m_stream->loop);
+    pa_threaded_mainloop_free(m_stream->loop);
+    m_stream.reset();
+}
+
+void MonitorRecorder::append(const std::uint8_t *data, std::size_t size)
+{
+    Clock::time_point now = Clock::now();
+    {
+        std::lock_guard lock(m_mutex);
+        m_samples.insert(m_samples.end(), data, data + size);
+        m_arrivals.emplace_back(m_samples.size(), now);
+    }
+    m_grew.notify_all();
 }
 
 void MonitorRecorder::readLoop(int fd)
@@ -334,13 +581,7 @@ void MonitorRecorder::readLoop(int fd)
             continue;
         if (n <= 0)
             break;
-        Clock::time_point now = Clock::now();
-        {
-            std::lock_guard lock(m_mutex);
-            m_samples.insert(m_samples.end(), buffer, buffer + n);
-            m_arrivals.emplace_back(m_samples.size(), now);
-        }
-        m_grew.notify_all();
+        append(buffer, std::size_t(n));
     }
     close(fd);
     {
@@ -382,6 +623,7 @@ std::size_t MonitorRecorder::sampleCount() const
 
 void MonitorRecorder::stop()
 {
+    stopPassive();
     if (m_process) {
         m_process->signal(SIGCONT);
         m_process->signal(SIGINT);
@@ -455,6 +697,34 @@ std::optional<Placement> placeClip(const std::vector<std::uint8_t> &recording,
         return Placement{segment.begin - offset, offset, whole};
     }
     return std::nullopt;
+}
+
+std::optional<Placement> placeResampledClip(const Segment &segment,
+                                            const std::vector<std::byte> &image, std::size_t slack)
+{
+    constexpr std::size_t Header = 44;
+    if (image.size() <= Header)
+        return std::nullopt;
+    std::size_t dataSize = std::size_t(image[40]) | std::size_t(image[41]) << 8 |
+                           std::size_t(image[42]) << 16 | std::size_t(image[43]) << 24;
+    std::vector<std::uint8_t> clip;
+    for (std::size_t i = Header; i < std::min(image.size(), Header + dataSize); ++i)
+        clip.push_back(std::uint8_t(image[i]));
+    std::vector<Segment> own = findSegments(clip);
+    if (own.empty() || own.front().begin > segment.begin)
+        return std::nullopt;
+    const std::size_t length = own.back().end - own.front().begin;
+    const std::size_t diff =
+        segment.length() > length ? segment.length() - length : length - segment.length();
+    return Placement{segment.begin - own.front().begin, 0, diff <= slack};
+}
+
+std::optional<Placement> placeClipOn(ServerKind kind, const std::vector<std::uint8_t> &recording,
+                                     const Segment &segment, const std::vector<std::byte> &image)
+{
+    if (kind == ServerKind::PipeWire)
+        return placeResampledClip(segment, image, std::size_t(SinkRate * 3 / 1000));
+    return placeClip(recording, segment, image);
 }
 
 std::vector<std::byte> toneImage(double fLow, double fHigh, std::size_t samples)

@@ -1,9 +1,9 @@
 #pragma once
 
-// A private PulseAudio server with a null sink, a recorder on its monitor and
-// DTMF tone images: what the end-to-end sound tests and the sound benchmark
-// need. Every process started here dies with its owner object, and with the
-// test process itself if that one dies first.
+// A private sound server with a null sink (PulseAudio itself, or PipeWire
+// with its PulseAudio server), a recorder on its monitor and DTMF tone
+// images: what the end-to-end sound tests and the sound benchmark need. Every process started here
+// dies with its owner object, and with the test process itself if that one dies first.
 
 #include <chrono>
 #include <condition_variable>
@@ -69,11 +69,22 @@ private:
     std::string m_path;
 };
 
-// pulseaudio with a null sink "vox" (8-bit mono, 11025 Hz) on a socket in a
-// private folder.
+// Which server speaks the PulseAudio protocol to the program.
+enum class ServerKind { PulseAudio, PipeWire };
+// VOX_AUDIO_SERVER: "pipewire", or "pulseaudio" (the default).
+ServerKind serverKindFromEnvironment();
+const char *serverName(ServerKind kind);
+
+// A sound server with a null sink "vox" (8-bit mono, 11025 Hz) as the
+// default, on a socket in a private folder: pulseaudio, or pipewire with
+// wireplumber and pipewire-pulse on a session bus of their own.
+// idleSuspend: the sink suspends after about a second with no stream
+// (PulseAudio's module-suspend-on-idle; PipeWire's session manager always
+// suspends an idle sink, after about five seconds).
 class PulseServer {
 public:
-    explicit PulseServer(const std::string &folder);
+    explicit PulseServer(const std::string &folder, ServerKind kind = serverKindFromEnvironment(),
+                         bool idleSuspend = false);
     ~PulseServer();
     PulseServer(const PulseServer &) = delete;
     PulseServer &operator=(const PulseServer &) = delete;
@@ -84,21 +95,39 @@ public:
     void kill();
     void pause();
     void resume();
-    bool running() const { return m_process != nullptr; }
-    std::string address() const { return "unix:" + m_folder + "/pulse.sock"; }
+    bool running() const { return !m_processes.empty(); }
+    ServerKind kind() const { return m_kind; }
+    std::string address() const;
     std::vector<std::string> clientEnv() const;
     std::string log() const;
+    // The processes that carry the sound (not the bus), for their CPU time.
+    std::vector<pid_t> soundPids() const;
+    // The sink's state as the server lists it: "RUNNING", "IDLE", "SUSPENDED".
+    std::string sinkState() const;
 
 private:
+    bool startPulseAudio(Clock::time_point until);
+    bool startPipeWire(Clock::time_point until);
+    bool launch(const std::string &name, const std::vector<std::string> &argv);
+    bool sinkListed() const;
+
     std::string m_folder;
-    std::unique_ptr<ChildProcess> m_process;
+    ServerKind m_kind;
+    bool m_idleSuspend;
+    std::vector<std::string> m_env;
+    // In start order; the first is the bus on PipeWire.
+    std::vector<std::unique_ptr<ChildProcess>> m_processes;
+    bool m_hasBus = false;
 };
 
 // Records the sink's monitor through parec, keeping every sample with the
 // time it came in, in a thread of its own.
+// passive: the recorder does not keep the sink awake, so the sink suspends
+// when nothing plays: parec with node.passive on PipeWire; on PulseAudio,
+// where parec cannot ask it, a libpulse stream of this process.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const PulseServer &server);
+    explicit MonitorRecorder(const PulseServer &server, bool passive = false);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder &) = delete;
     MonitorRecorder &operator=(const MonitorRecorder &) = delete;
@@ -117,8 +146,14 @@ public:
 
 private:
     void readLoop(int fd);
+    void append(const std::uint8_t *data, std::size_t size);
+    bool startPassive();
+    void stopPassive();
 
     const PulseServer &m_server;
+    bool m_passive;
+    struct PassiveStream;
+    std::unique_ptr<PassiveStream> m_stream;
     std::unique_ptr<ChildProcess> m_process;
     std::thread m_reader;
     mutable std::mutex m_mutex;
@@ -152,6 +187,16 @@ struct Placement {
 };
 std::optional<Placement> placeClip(const std::vector<std::uint8_t> &recording,
                                    const Segment &segment, const std::vector<std::byte> &image);
+
+// The same where the server resamples (PipeWire's graph runs at its own
+// rate): no sample is exact, so the stretch is placed by where the clip's own
+// sound begins, and is whole when its length is the clip's within `slack`
+// samples.
+std::optional<Placement> placeResampledClip(const Segment &segment,
+                                            const std::vector<std::byte> &image, std::size_t slack);
+// placeClip on PulseAudio, placeResampledClip within 3 ms on PipeWire.
+std::optional<Placement> placeClipOn(ServerKind kind, const std::vector<std::uint8_t> &recording,
+                                     const Segment &segment, const std::vector<std::byte> &image);
 
 // An 844-byte WAV image, 8-bit unsigned mono at 11025 Hz, 800 samples of
 // 128 + 10 sin(2 pi fLow n / 11025) + 9 sin(2 pi fHigh n / 11025).

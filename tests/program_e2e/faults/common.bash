@@ -31,7 +31,11 @@ pulse_start() {
     mkdir -p "$pulse_dir/runtime"
     chmod 700 "$pulse_dir/runtime"
     rm -f "$pulse_dir/pulse.sock"
+    # No display and a bus no one serves, as the desktop script starts its
+    # server: with neither, libdbus would start a bus through the display,
+    # on which the desktop's own server already holds the name this one needs.
     XDG_RUNTIME_DIR=$pulse_dir/runtime \
+        env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS="unix:path=$pulse_dir/no-bus" \
         pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 --disable-shm=yes \
         -L "module-native-protocol-unix socket=$pulse_dir/pulse.sock auth-anonymous=1" \
         -L "module-null-sink sink_name=vox format=u8 rate=11025 channels=1" \
