@@ -1,5 +1,6 @@
 #include "platform/PulseSoundOutput.h"
 
+#include "platform/StartupMarks.h"
 #include "platform/WavImage.h"
 
 #include <pulse/context.h>
@@ -562,8 +563,10 @@ void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
 {
     auto *self = static_cast<Impl *>(userdata);
     pa_context_state_t state = pa_context_get_state(c);
-    if (state == PA_CONTEXT_READY)
+    if (state == PA_CONTEXT_READY) {
         self->unanswered = false;
+        markStartupOnce("sound connected");
+    }
     Playback *pb = self->waiting;
     if (pb == nullptr) {
         if (state == PA_CONTEXT_READY)
