@@ -25,5 +25,5 @@ void startVoxaline()
     Application->CreateForm(frmMain);
     Application->CreateForm(frmAbout);
     // Connect to the sound server now rather than on the first key press.
-    soundOutput().warmUp();
+    SoundOutput::current().warmUp();
 }

@@ -133,7 +133,7 @@ int main(int argc, char **argv)
 
     // Connection made at start-up, off the first press.
     auto warmStart = Clock::now();
-    soundOutput().warmUp();
+    SoundOutput::current().warmUp();
     std::printf("%-44s %7.2f ms\n", "warmUp() call (returns at once)",
                 Ms(Clock::now() - warmStart).count());
 
