@@ -28,5 +28,5 @@ void startVoxaline()
     Application->CreateForm(frmAbout);
     markStartup("About built");
     // Connect to the sound server now rather than on the first key press.
-    soundOutput().warmUp();
+    SoundOutput::current().warmUp();
 }

@@ -173,7 +173,7 @@ int benchOn(ServerKind kind, int presses)
 
     // Connection made at start-up, off the first press.
     auto warmStart = Clock::now();
-    soundOutput().warmUp();
+    SoundOutput::current().warmUp();
     std::printf("%-44s %7.2f ms\n", "warmUp() call (returns at once)",
                 Ms(Clock::now() - warmStart).count());
 

@@ -9,6 +9,7 @@
 // application title: the application window.
 class TNoTask : public QObject, public TComponent {
     Q_OBJECT
+    Q_CLASSINFO("NoDefault", "HideForm")
     Q_PROPERTY(bool HideForm READ HideForm WRITE SetHideForm)
 public:
     explicit TNoTask(TComponent *owner = nullptr);

@@ -19,6 +19,9 @@
 // where no one sees it.
 class TTaskIcon : public TWinControl {
     Q_OBJECT
+    // Stored whatever they hold, so a layout says outright that the icon
+    // starts out of the tray and under which identifier.
+    Q_CLASSINFO("NoDefault", "Active ToolTip TaskIconID")
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
     Q_PROPERTY(TIcon *Icon READ Icon WRITE SetIcon)
     Q_PROPERTY(QString ToolTip READ ToolTip WRITE SetToolTip)

@@ -106,7 +106,7 @@ TApplication::TApplication(const QString &exePath)
 TApplication::~TApplication()
 {
     Destroying();
-    DestroyComponents();
+    destroyForms();
     if (Application == this)
         Application = nullptr;
 }
@@ -216,13 +216,21 @@ void TApplication::ShowException(const QString &message)
     box.exec();
 }
 
+void TApplication::destroyForms()
+{
+    for (TComponent *form : std::as_const(m_building))
+        RemoveComponent(form);
+    m_building.clear();
+    TComponent::DestroyComponents();
+}
+
 void TApplication::DoneApplication()
 {
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto *w = qobject_cast<QWidget *>(Components(i)->object()))
             w->hide();
     Destroying();
-    DestroyComponents();
+    destroyForms();
 }
 
 QString TApplication::provisionalTitle(const QString &exePath)

@@ -2,6 +2,7 @@
 
 #include "framework/Component.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -40,19 +41,24 @@ public:
     // then the form reads its layout and runs OnCreate (AfterConstruction).
     // If that fails, the form is destroyed, reference is null again and the
     // error is passed on.
+    // A halt while the form is being built (a component of its layout may
+    // end the process from its constructor) leaves it standing.
     template <class T> void CreateForm(T *&reference)
     {
         T *form = new T(this);
         reference = form;
+        m_building.append(form);
         if constexpr (requires { form->AfterConstruction(); }) {
             try {
                 form->AfterConstruction();
             } catch (...) {
+                m_building.removeOne(form);
                 reference = nullptr;
                 delete form;
                 throw;
             }
         }
+        m_building.removeOne(form);
         formCreated(form);
     }
     TComponent *MainForm() const { return m_mainForm; }
@@ -94,11 +100,17 @@ public:
 
 private:
     void formCreated(TComponent *form);
+    // Destroys the owned components newest first, except a form that
+    // CreateForm is still building: the exit list can run (a halt) while
+    // frames below are in the middle of making it, and they never return,
+    // so it is given up rather than destroyed under them.
+    void destroyForms();
     bool event(QEvent *e) override;
 
     std::unique_ptr<QWidget> m_handle;
     std::unique_ptr<TIcon> m_icon;
     TComponent *m_mainForm = nullptr;
+    QList<TComponent *> m_building; // forms CreateForm has not finished
     bool m_terminated = false;
     bool m_running = false;
     bool m_handleVisible = true;

@@ -23,16 +23,6 @@ namespace {
     throw EWriteError(QString::fromLatin1(Msg::WriteError));
 }
 
-bool isIdentStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isIdentChar(char c)
-{
-    return isIdentStart(c) || (c >= '0' && c <= '9');
-}
-
 template <class T> T fromLittleEndian(const unsigned char *p)
 {
     using U = std::make_unsigned_t<T>;

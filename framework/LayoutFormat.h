@@ -64,6 +64,14 @@ struct LayoutValue {
 LayoutValueType narrowestIntType(qint64 value);
 
 // An identifier: a letter or '_', then letters, digits and '_'.
+inline bool isIdentStart(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool isIdentChar(char c)
+{
+    return isIdentStart(c) || (c >= '0' && c <= '9');
+}
 bool isLayoutIdent(const char *data, qsizetype size);
 inline bool isLayoutIdent(const QByteArray &name)
 {

@@ -84,6 +84,21 @@ bool isPublishedProperty(const QMetaProperty &prop)
     return prop.isValid() && name && name[0] >= 'A' && name[0] <= 'Z';
 }
 
+bool declaresDefault(const QMetaObject *meta, const QMetaProperty &prop)
+{
+    // The count takes in the base classes' entries too, so a property keeps
+    // the declaration of the class that published it.
+    for (int i = 0; i < meta->classInfoCount(); ++i) {
+        const QMetaClassInfo info = meta->classInfo(i);
+        if (qstrcmp(info.name(), "NoDefault") != 0)
+            continue;
+        const QList<QByteArray> names = QByteArray(info.value()).split(' ');
+        if (names.contains(QByteArray(prop.name())))
+            return false;
+    }
+    return true;
+}
+
 bool isObjectProperty(const QMetaProperty &prop)
 {
     return prop.metaType().flags().testFlag(QMetaType::PointerToQObject);

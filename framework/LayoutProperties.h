@@ -13,6 +13,12 @@ struct QMetaObject;
 // Published: a Q_PROPERTY whose name starts with an upper-case letter. Qt's own
 // (lower-case) properties are not stored.
 bool isPublishedProperty(const QMetaProperty &prop);
+// Whether a layout may leave the property out when its value equals a new
+// object's. A class lists the published properties it declares without a
+// default value, stored whatever they hold, as
+//     Q_CLASSINFO("NoDefault", "Active TaskIconID")
+// every other property takes a new object's value as its default.
+bool declaresDefault(const QMetaObject *meta, const QMetaProperty &prop);
 // A property that holds a QObject (Font, Glyph, Sound, ...).
 bool isObjectProperty(const QMetaProperty &prop);
 // The published property of that name, matched without regard to ASCII case;

@@ -257,16 +257,6 @@ QByteArray layoutToText(const LayoutNode &root)
 
 namespace {
 
-bool isIdentStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-bool isIdentChar(char c)
-{
-    return isIdentStart(c) || (c >= '0' && c <= '9');
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';

@@ -101,7 +101,7 @@ void TWriter::writeProperties(QObject *object, QObject *defaults, const QByteArr
         LayoutValue value;
         if (!toLayoutValue(prop, prop.read(object), value))
             continue;
-        if (defaults) {
+        if (defaults && declaresDefault(meta, prop)) {
             const QMetaProperty d = findPublishedProperty(defaults->metaObject(), prop.name());
             LayoutValue defaultValue;
             if (d.isValid() && toLayoutValue(d, d.read(defaults), defaultValue) &&

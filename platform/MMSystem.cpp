@@ -5,7 +5,7 @@
 BOOL sndPlaySoundA(const void *image, UINT flags, std::size_t imageSize)
 {
     try {
-        SoundOutput &output = soundOutput();
+        SoundOutput &output = SoundOutput::current();
         if (image == nullptr) {
             output.stop();
             return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceSlot.h"
+
 #include <chrono>
 #include <cstddef>
 #include <span>
@@ -12,8 +14,9 @@ inline constexpr std::chrono::milliseconds SoundGap{55};
 
 // Where sndPlaySoundA sends its images. Images are whole WAV files in
 // memory, handed over as they lie; the output parses them. Everything but
-// stop() is called from the user-interface thread.
-class SoundOutput {
+// stop() is called from the user-interface thread. The one in use is
+// current(): the installed one, else the process's PulseAudio output.
+class SoundOutput : public ServiceSlot<SoundOutput> {
 public:
     SoundOutput() = default;
     SoundOutput(const SoundOutput &) = delete;
@@ -35,22 +38,4 @@ public:
     virtual void warmUp() {}
 };
 
-// The output in use: the installed one, else the process's PulseAudio output
-// (made on first use and kept until the process ends).
-SoundOutput &soundOutput();
-
-// Installs output (not owned) and returns the one it replaces (null for the
-// default). Null goes back to the default.
-SoundOutput *installSoundOutput(SoundOutput *output);
-
-// Installs an output for the lifetime of a scope, mainly in tests.
-class ScopedSoundOutput {
-public:
-    explicit ScopedSoundOutput(SoundOutput *output) : m_previous(installSoundOutput(output)) {}
-    ~ScopedSoundOutput() { installSoundOutput(m_previous); }
-    ScopedSoundOutput(const ScopedSoundOutput &) = delete;
-    ScopedSoundOutput &operator=(const ScopedSoundOutput &) = delete;
-
-private:
-    SoundOutput *m_previous;
-};
+template <> SoundOutput &ServiceSlot<SoundOutput>::fallback();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ServiceSlot.h"
 #include "platform/desktop/WinDef.h"
 
 #include <optional>
@@ -7,7 +8,7 @@
 
 // The kernel services behind WinBase.h. One is installed at a time: the
 // Linux one by default, a double in tests. Any thread.
-class Kernel {
+class Kernel : public ServiceSlot<Kernel> {
 public:
     Kernel() = default;
     Kernel(const Kernel &) = delete;
@@ -24,10 +25,6 @@ public:
     // A handle to the named mutex (null name: an unnamed one), see CreateMutexA.
     virtual MutexResult createMutex(const char *name) = 0;
     virtual bool closeHandle(HANDLE handle) = 0;
-
-    // The installed kernel.
-    static Kernel &current();
-    // Installs kernel (nullptr: the default one again); returns the one it
-    // replaces, nullptr when that was the default.
-    static Kernel *install(Kernel *kernel);
 };
+
+template <> Kernel &ServiceSlot<Kernel>::fallback();

@@ -2,12 +2,6 @@
 
 #include "platform/desktop/QtNotificationArea.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<NotificationArea *> installed{nullptr};
-} // namespace
-
 NotificationArea::~NotificationArea() = default;
 
 bool NotificationArea::iconInTray(HWND, UINT)
@@ -20,17 +14,10 @@ bool NotificationArea::setIconMenu(HWND, UINT, QMenu *)
     return false;
 }
 
-NotificationArea &NotificationArea::current()
+template <> NotificationArea &ServiceSlot<NotificationArea>::fallback()
 {
-    if (NotificationArea *area = installed.load())
-        return *area;
     static QtNotificationArea tray;
     return tray;
-}
-
-NotificationArea *NotificationArea::install(NotificationArea *area)
-{
-    return installed.exchange(area);
 }
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA *data)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/ServiceSlot.h"
 #include "platform/desktop/ShellAPI.h"
 
 // The notification area behind Shell_NotifyIconA. One is installed at a
 // time: Qt's system tray by default, a double in tests.
-class NotificationArea {
+class NotificationArea : public ServiceSlot<NotificationArea> {
 public:
     NotificationArea() = default;
     NotificationArea(const NotificationArea &) = delete;
@@ -17,10 +18,6 @@ public:
     virtual bool iconInTray(HWND window, UINT id);
     // See Shell_SetIconMenu.
     virtual bool setIconMenu(HWND window, UINT id, QMenu *menu);
-
-    // The installed area.
-    static NotificationArea &current();
-    // Installs area (nullptr: the default one again); returns the one it
-    // replaces, nullptr when that was the default.
-    static NotificationArea *install(NotificationArea *area);
 };
+
+template <> NotificationArea &ServiceSlot<NotificationArea>::fallback();

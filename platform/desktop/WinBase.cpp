@@ -4,27 +4,18 @@
 #include "platform/desktop/LinuxKernel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace {
-std::atomic<Kernel *> installed{nullptr};
 thread_local DWORD lastError = ERROR_SUCCESS;
 } // namespace
 
 Kernel::~Kernel() = default;
 
-Kernel &Kernel::current()
+template <> Kernel &ServiceSlot<Kernel>::fallback()
 {
-    if (Kernel *kernel = installed.load())
-        return *kernel;
     static LinuxKernel system;
     return system;
-}
-
-Kernel *Kernel::install(Kernel *kernel)
-{
-    return installed.exchange(kernel);
 }
 
 DWORD GetLastError()

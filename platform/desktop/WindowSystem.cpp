@@ -2,23 +2,10 @@
 
 #include "platform/desktop/X11WindowSystem.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<WindowSystem *> installed{nullptr};
-} // namespace
-
 WindowSystem::~WindowSystem() = default;
 
-WindowSystem &WindowSystem::current()
+template <> WindowSystem &ServiceSlot<WindowSystem>::fallback()
 {
-    if (WindowSystem *system = installed.load())
-        return *system;
     static X11WindowSystem x11;
     return x11;
-}
-
-WindowSystem *WindowSystem::install(WindowSystem *system)
-{
-    return installed.exchange(system);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ServiceSlot.h"
 #include "platform/desktop/WinDef.h"
 
 #include <optional>
@@ -8,7 +9,7 @@
 // The windowing system behind the window functions of WinUser.h. One is
 // installed at a time: the X11 one by default, a double in tests. Called on
 // the user-interface thread.
-class WindowSystem {
+class WindowSystem : public ServiceSlot<WindowSystem> {
 public:
     WindowSystem() = default;
     WindowSystem(const WindowSystem &) = delete;
@@ -27,10 +28,6 @@ public:
     virtual bool bringWindowToTop(HWND window) = 0;
     virtual std::optional<POINT> cursorPos() = 0;
     virtual bool setSkipTaskbar(HWND window) = 0;
-
-    // The installed system.
-    static WindowSystem &current();
-    // Installs system (nullptr: the default one again); returns the one it
-    // replaces, nullptr when that was the default.
-    static WindowSystem *install(WindowSystem *system);
 };
+
+template <> WindowSystem &ServiceSlot<WindowSystem>::fallback();

@@ -106,6 +106,12 @@ struct X11WindowSystem::Server {
     }
 
     std::optional<WindowState> stateOf(xcb_window_t w) const;
+    // Minimised, as ICCCM or EWMH tells it.
+    bool iconic(const WindowState &state) const
+    {
+        return (state.wmState && *state.wmState == IconicState) ||
+               std::count(state.netWmState.begin(), state.netWmState.end(), atom(NetWmStateHidden));
+    }
     std::vector<xcb_window_t> clientList() const;
     std::vector<xcb_window_t> otherTopLevels() const;
     std::vector<xcb_window_t> withoutHelpers(const std::vector<xcb_window_t> &windows) const;
@@ -369,6 +375,22 @@ X11WindowSystem::Server *X11WindowSystem::server()
     return m_server.get();
 }
 
+template <class Act> bool X11WindowSystem::onWindow(HWND window, Act act)
+{
+    std::lock_guard guard(m_lock);
+    Server *s = server();
+    const auto w = toXid(window);
+    return s && w && act(*s, *w);
+}
+
+template <class Act> bool X11WindowSystem::onWindowState(HWND window, Act act)
+{
+    return onWindow(window, [&act](Server &s, xcb_window_t w) {
+        const auto state = s.stateOf(w);
+        return state && act(s, w, *state);
+    });
+}
+
 HWND X11WindowSystem::findWindow(const char *title)
 {
     return find(title, nullptr);
@@ -415,106 +437,81 @@ HWND X11WindowSystem::find(const char *title, const std::unordered_set<HWND> *am
 
 bool X11WindowSystem::setWindowText(HWND window, const char *text)
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    const auto w = toXid(window);
-    if (!s || !w)
-        return false;
-    const std::string value = text ? text : "";
-    const auto size = std::uint32_t(value.size());
-    const bool ok =
-        s->check(xcb_change_property_checked(s->c, XCB_PROP_MODE_REPLACE, *w, s->atom(NetWmName),
-                                             s->atom(Utf8String), 8, size, value.data())) &&
-        s->check(xcb_change_property_checked(s->c, XCB_PROP_MODE_REPLACE, *w, XCB_ATOM_WM_NAME,
-                                             isAscii(value) ? xcb_atom_t(XCB_ATOM_STRING)
-                                                            : s->atom(Utf8String),
-                                             8, size, value.data()));
-    s->sync();
-    return ok;
+    return onWindow(window, [text](Server &s, xcb_window_t w) {
+        const std::string value = text ? text : "";
+        const auto size = std::uint32_t(value.size());
+        const bool ok =
+            s.check(xcb_change_property_checked(s.c, XCB_PROP_MODE_REPLACE, w, s.atom(NetWmName),
+                                                s.atom(Utf8String), 8, size, value.data())) &&
+            s.check(xcb_change_property_checked(s.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME,
+                                                isAscii(value) ? xcb_atom_t(XCB_ATOM_STRING)
+                                                               : s.atom(Utf8String),
+                                                8, size, value.data()));
+        s.sync();
+        return ok;
+    });
 }
 
 bool X11WindowSystem::showWindow(HWND window, int command)
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    const auto w = toXid(window);
-    if (!s || !w)
-        return false;
-    const auto state = s->stateOf(*w);
-    if (!state)
-        return false;
-    const bool iconic =
-        (state->wmState && *state->wmState == IconicState) ||
-        std::count(state->netWmState.begin(), state->netWmState.end(), s->atom(NetWmStateHidden));
-    const bool wasShown = state->mapped || iconic;
-    bool ok = true;
-    switch (command) {
-    case SW_HIDE: {
-        // A window manager learns of a withdrawal from the synthetic
-        // UnmapNotify (ICCCM 4.1.4), also when the window is iconic and so
-        // already unmapped.
-        ok = s->check(xcb_unmap_window_checked(s->c, *w));
-        xcb_unmap_notify_event_t event{};
-        event.response_type = XCB_UNMAP_NOTIFY;
-        event.event = s->root;
-        event.window = *w;
-        ok = ok && s->sendToRoot(&event, sizeof event);
-        break;
-    }
-    case SW_SHOWNORMAL:
-    case SW_SHOW:
-    case SW_RESTORE:
-        // Mapping takes an iconic window back to the normal state; the
-        // activation raises and focuses it.
-        ok = s->check(xcb_map_window_checked(s->c, *w)) &&
-             s->clientMessage(*w, NetActiveWindow, {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
-        break;
-    case SW_MINIMIZE:
-    case SW_SHOWMINIMIZED:
-        // Only a managed window can be iconified: a withdrawn one is mapped
-        // first, and the window manager handles the two requests in order.
-        if (!state->managed())
-            ok = s->check(xcb_map_window_checked(s->c, *w));
-        ok = ok && s->clientMessage(*w, WmChangeState, {IconicState, 0, 0, 0, 0});
-        break;
-    default:
-        return false;
-    }
-    s->sync();
-    return ok && wasShown;
+    return onWindowState(window, [command](Server &s, xcb_window_t w, const WindowState &state) {
+        const bool wasShown = state.mapped || s.iconic(state);
+        bool ok = true;
+        switch (command) {
+        case SW_HIDE: {
+            // A window manager learns of a withdrawal from the synthetic
+            // UnmapNotify (ICCCM 4.1.4), also when the window is iconic and so
+            // already unmapped.
+            ok = s.check(xcb_unmap_window_checked(s.c, w));
+            xcb_unmap_notify_event_t event{};
+            event.response_type = XCB_UNMAP_NOTIFY;
+            event.event = s.root;
+            event.window = w;
+            ok = ok && s.sendToRoot(&event, sizeof event);
+            break;
+        }
+        case SW_SHOWNORMAL:
+        case SW_SHOW:
+        case SW_RESTORE:
+            // Mapping takes an iconic window back to the normal state; the
+            // activation raises and focuses it.
+            ok = s.check(xcb_map_window_checked(s.c, w)) &&
+                 s.clientMessage(w, NetActiveWindow, {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            // Only a managed window can be iconified: a withdrawn one is mapped
+            // first, and the window manager handles the two requests in order.
+            if (!state.managed())
+                ok = s.check(xcb_map_window_checked(s.c, w));
+            ok = ok && s.clientMessage(w, WmChangeState, {IconicState, 0, 0, 0, 0});
+            break;
+        default:
+            return false;
+        }
+        s.sync();
+        return ok && wasShown;
+    });
 }
 
 bool X11WindowSystem::isIconic(HWND window)
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    const auto w = toXid(window);
-    if (!s || !w)
-        return false;
-    const auto state = s->stateOf(*w);
-    return state && ((state->wmState && *state->wmState == IconicState) ||
-                     std::count(state->netWmState.begin(), state->netWmState.end(),
-                                s->atom(NetWmStateHidden)));
+    return onWindowState(
+        window, [](Server &s, xcb_window_t, const WindowState &state) { return s.iconic(state); });
 }
 
 bool X11WindowSystem::bringWindowToTop(HWND window)
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    const auto w = toXid(window);
-    if (!s || !w)
-        return false;
-    const auto state = s->stateOf(*w);
-    if (!state)
-        return false;
-    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    bool ok =
-        s->check(xcb_configure_window_checked(s->c, *w, XCB_CONFIG_WINDOW_STACK_MODE, &above));
-    // Activation would also de-iconify or map it; a window that is not shown stays so.
-    if (ok && state->mapped && state->managed())
-        ok = s->clientMessage(*w, NetActiveWindow, {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
-    s->sync();
-    return ok;
+    return onWindowState(window, [](Server &s, xcb_window_t w, const WindowState &state) {
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        bool ok =
+            s.check(xcb_configure_window_checked(s.c, w, XCB_CONFIG_WINDOW_STACK_MODE, &above));
+        // Activation would also de-iconify or map it; a window that is not shown stays so.
+        if (ok && state.mapped && state.managed())
+            ok = s.clientMessage(w, NetActiveWindow, {SourcePager, XCB_CURRENT_TIME, 0, 0, 0});
+        s.sync();
+        return ok;
+    });
 }
 
 namespace {
@@ -559,35 +556,29 @@ std::optional<POINT> X11WindowSystem::cursorPos()
 
 bool X11WindowSystem::setSkipTaskbar(HWND window)
 {
-    std::lock_guard guard(m_lock);
-    Server *s = server();
-    const auto w = toXid(window);
-    if (!s || !w)
-        return false;
-    const auto state = s->stateOf(*w);
-    if (!state)
-        return false;
-    std::vector<xcb_atom_t> atoms = state->netWmState;
-    bool changed = false;
-    for (AtomIndex wanted : {NetWmStateSkipTaskbar, NetWmStateSkipPager}) {
-        if (std::find(atoms.begin(), atoms.end(), s->atom(wanted)) == atoms.end()) {
-            atoms.push_back(s->atom(wanted));
-            changed = true;
+    return onWindowState(window, [](Server &s, xcb_window_t w, const WindowState &state) {
+        std::vector<xcb_atom_t> atoms = state.netWmState;
+        bool changed = false;
+        for (AtomIndex wanted : {NetWmStateSkipTaskbar, NetWmStateSkipPager}) {
+            if (std::find(atoms.begin(), atoms.end(), s.atom(wanted)) == atoms.end()) {
+                atoms.push_back(s.atom(wanted));
+                changed = true;
+            }
         }
-    }
-    bool ok = true;
-    if (!changed) {
-        // Nothing to do.
-    } else if (state->managed()) {
-        // The window manager owns the state of a managed window (EWMH).
-        ok = s->clientMessage(*w, NetWmState,
-                              {NetWmStateAdd, s->atom(NetWmStateSkipTaskbar),
-                               s->atom(NetWmStateSkipPager), SourcePager, 0});
-    } else {
-        ok = s->check(xcb_change_property_checked(s->c, XCB_PROP_MODE_REPLACE, *w,
-                                                  s->atom(NetWmState), XCB_ATOM_ATOM, 32,
-                                                  std::uint32_t(atoms.size()), atoms.data()));
-    }
-    s->sync();
-    return ok;
+        bool ok = true;
+        if (!changed) {
+            // Nothing to do.
+        } else if (state.managed()) {
+            // The window manager owns the state of a managed window (EWMH).
+            ok = s.clientMessage(w, NetWmState,
+                                 {NetWmStateAdd, s.atom(NetWmStateSkipTaskbar),
+                                  s.atom(NetWmStateSkipPager), SourcePager, 0});
+        } else {
+            ok = s.check(xcb_change_property_checked(s.c, XCB_PROP_MODE_REPLACE, w,
+                                                     s.atom(NetWmState), XCB_ATOM_ATOM, 32,
+                                                     std::uint32_t(atoms.size()), atoms.data()));
+        }
+        s.sync();
+        return ok;
+    });
 }

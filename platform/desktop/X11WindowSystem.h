@@ -31,6 +31,12 @@ private:
     HWND find(const char *title, const std::unordered_set<HWND> *among);
     // The server to talk to now, or null; m_lock must be held.
     Server *server();
+    // act(server, window id) with m_lock held; false without a server or
+    // for a handle that is no X window.
+    template <class Act> bool onWindow(HWND window, Act act);
+    // The same with what the server says of the window, act(server, id,
+    // state); false also when it has no such window.
+    template <class Act> bool onWindowState(HWND window, Act act);
 
     std::mutex m_lock;
     std::unique_ptr<Server> m_server;

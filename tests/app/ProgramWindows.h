@@ -6,7 +6,7 @@
 #include "framework/Application.h"
 #include "framework/Buttons.h"
 #include "framework/MemoryStream.h"
-#include "platform/RecordingSoundOutput.h"
+#include "platform/testing/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
 
 #include <QApplication>
@@ -105,5 +105,5 @@ protected:
 
     static inline TApplication *s_app = nullptr;
     RecordingSoundOutput m_sound;
-    ScopedSoundOutput m_installed{&m_sound};
+    ScopedInstall<SoundOutput> m_installed{&m_sound};
 };

@@ -5,19 +5,20 @@
 #include "app/mainU.h"
 #include "framework/Application.h"
 #include "framework/ExitList.h"
-#include "platform/RecordingSoundOutput.h"
-#include "platform/desktop/Kernel.h"
-#include "platform/desktop/NotificationArea.h"
-#include "platform/desktop/WinBase.h"
-#include "platform/desktop/WindowSystem.h"
+#include "platform/desktop/testing/FakeKernel.h"
+#include "platform/desktop/testing/FakeNotificationArea.h"
+#include "platform/desktop/testing/FakeWindowSystem.h"
+#include "platform/testing/RecordingSoundOutput.h"
 
 #include <QApplication>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,33 +44,6 @@ void printJournal()
     std::fprintf(stderr, "%s end\n", line.c_str());
 }
 
-// A program file without ".EXE", whose mutex another copy may hold.
-class JournalKernel final : public Kernel {
-public:
-    explicit JournalKernel(bool heldElsewhere)
-        : m_heldElsewhere(heldElsewhere), m_previous(install(this))
-    {
-    }
-    ~JournalKernel() override { install(m_previous); }
-
-    std::optional<std::string> moduleFileName() override { return "/usr/bin/voxaline"; }
-    MutexResult createMutex(const char *name) override
-    {
-        note(std::string("CreateMutexA ") + name);
-        return {reinterpret_cast<HANDLE>(1),
-                m_heldElsewhere ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS};
-    }
-    bool closeHandle(HANDLE) override
-    {
-        note("CloseHandle");
-        return true;
-    }
-
-private:
-    bool m_heldElsewhere;
-    Kernel *m_previous;
-};
-
 QString nameOf(HWND window)
 {
     if (Application && Application->Handle()->internalWinId() == WId(window))
@@ -78,73 +52,72 @@ QString nameOf(HWND window)
     return w ? w->objectName() : QStringLiteral("unknown window");
 }
 
-// The program's own windows are Qt's; other programs' windows there are none.
-class JournalWindows final : public WindowSystem {
-public:
-    JournalWindows() : m_previous(install(this)) {}
-    ~JournalWindows() override { install(m_previous); }
-
-    HWND findWindow(const char *title) override
-    {
-        note(std::string("FindWindowA ") + title);
-        return 0;
+// A logged call "Function(a,b)" as its name and its arguments.
+std::pair<std::string, std::vector<std::string>> splitCall(const std::string &call)
+{
+    const std::size_t open = call.find('(');
+    if (open == std::string::npos || call.back() != ')')
+        return {call, {}};
+    std::vector<std::string> args(1);
+    for (const char c : call.substr(open + 1, call.size() - open - 2)) {
+        if (c == ',')
+            args.emplace_back();
+        else
+            args.back() += c;
     }
-    HWND findOwnWindow(const char *title) override
-    {
-        HWND found = 0;
-        if (Application && Application->Title() == QString::fromUtf8(title))
-            found = HWND(Application->Handle()->winId());
-        note(std::string("find own window ") + title + (found ? " found" : " none"));
-        return found;
-    }
-    bool setWindowText(HWND, const char *) override { return false; }
-    bool showWindow(HWND window, int command) override
-    {
-        note("ShowWindow " + nameOf(window).toStdString() + " " + std::to_string(command));
-        return true;
-    }
-    bool isIconic(HWND) override { return false; }
-    bool bringWindowToTop(HWND) override { return false; }
-    std::optional<POINT> cursorPos() override { return POINT{}; }
-    // Marked once, when the window is made: that tells when a form is built.
-    bool setSkipTaskbar(HWND window) override
-    {
-        if (m_marked.insert(window).second)
-            note(nameOf(window).toStdString() + " built");
-        return true;
-    }
+    return {call.substr(0, open), args};
+}
 
-private:
-    WindowSystem *m_previous;
-    std::set<HWND> m_marked;
-};
+// The test doubles of the desktop services, installed until the process
+// ends, with their calls worded into the journal: a program file without
+// ".EXE", whose mutex another copy may hold; the program's own application
+// window and none of other programs; no tray.
+void installJournalDoubles(bool secondCopy)
+{
+    auto *kernel = new FakeKernel;
+    if (secondCopy)
+        kernel->heldElsewhere.insert("voxaline");
+    kernel->onCall = [](const std::string &call) {
+        const auto [function, args] = splitCall(call);
+        note(function == "CreateMutexA" ? function + " " + args.at(0) : function);
+    };
 
-class JournalTray final : public NotificationArea {
-public:
-    JournalTray() : m_previous(install(this)) {}
-    ~JournalTray() override { install(m_previous); }
+    auto *desktop = new FakeWindowSystem;
+    desktop->onCall = [desktop, built = std::set<std::string>()](const std::string &call) mutable {
+        const auto [function, args] = splitCall(call);
+        const auto window = [&] { return HWND(std::stoull(args.at(0))); };
+        if (function == "FindWindowA") {
+            note(function + " " + args.at(0));
+        } else if (function == "findOwnWindow") {
+            const bool found = std::any_of(
+                desktop->windows.begin(), desktop->windows.end(),
+                [&](const FakeWindowSystem::Window &w) { return w.own && w.title == args.at(0); });
+            note("find own window " + args.at(0) + (found ? " found" : " none"));
+        } else if (function == "ShowWindow") {
+            note(function + " " + nameOf(window()).toStdString() + " " + args.at(1));
+        } else if (function == "setSkipTaskbar") {
+            // Marked once, when the window is made: that tells when a form is built.
+            if (built.insert(args.at(0)).second)
+                note(nameOf(window()).toStdString() + " built");
+        }
+    };
 
-    bool notifyIcon(DWORD message, const NOTIFYICONDATAA &) override
-    {
+    auto *tray = new FakeNotificationArea;
+    tray->inTray = false;
+    tray->onCall = [](const FakeNotificationArea::Call &call) {
         static const char *const names[] = {"NIM_ADD", "NIM_MODIFY", "NIM_DELETE"};
-        note(std::string("Shell_NotifyIconA ") + (message < 3 ? names[message] : "?"));
-        return true;
-    }
-
-private:
-    NotificationArea *m_previous;
-};
+        note(std::string("Shell_NotifyIconA ") + (call.message < 3 ? names[call.message] : "?"));
+    };
+}
 
 // main() with a journal: the framework's start-up, the program's, and for
 // a first copy the message loop, told to end at once; then the halt.
 void runProgram(bool secondCopy)
 {
     // Installed until the process ends.
-    new JournalKernel(secondCopy);
-    new JournalWindows;
-    new JournalTray;
+    installJournalDoubles(secondCopy);
     auto *sound = new RecordingSoundOutput;
-    installSoundOutput(sound);
+    SoundOutput::install(sound);
     std::atexit(printJournal);
     InitProc = [] {
         note(std::string("Initialize, title ") +
@@ -155,6 +128,8 @@ void runProgram(bool secondCopy)
     char arg0[] = "voxaline";
     char *argv[] = {arg0, nullptr};
     FrameworkStartup(argc, argv);
+    static_cast<FakeWindowSystem &>(WindowSystem::current())
+        .add({.id = HWND(Application->Handle()->winId()), .title = "Voxaline", .own = true});
     QObject::connect(Application, &QObject::destroyed, [] { note("application destroyed"); });
     startVoxaline();
     QObject::connect(frmMain, &QObject::destroyed, [] { note("frmMain destroyed"); });

@@ -2,6 +2,8 @@
 #include "framework/Filer.h"
 #include "framework/Icon.h"
 #include "framework/MemoryStream.h"
+#include "platform/LittleEndian.h"
+#include "support/RecordingFiler.h"
 #include "tests/assets/AssetFiles.h"
 
 #include <QBuffer>
@@ -9,17 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void put16(QByteArray &b, unsigned v)
-{
-    b.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
-}
-
-void put32(QByteArray &b, unsigned v)
-{
-    put16(b, v & 0xffff);
-    put16(b, v >> 16);
-}
 
 void set32(QByteArray &b, int at, unsigned v)
 {
@@ -70,20 +61,6 @@ QByteArray bytesOf(TMemoryStream &s)
 {
     return QByteArray(static_cast<const char *>(s.Memory()), s.Size());
 }
-
-struct RecordingFiler : TFiler {
-    void DefineBinaryProperty(const QByteArray &n, const TStreamProc &r, const TStreamProc &w,
-                              bool has) override
-    {
-        name = n;
-        read = r;
-        write = w;
-        hasData = has;
-    }
-    QByteArray name;
-    TStreamProc read, write;
-    bool hasData = false;
-};
 
 // One 32 x 32 icon image with a 32-bit colour plane: alpha as given, mask all
 // transparent (which the alpha channel overrides whenever it is in use).

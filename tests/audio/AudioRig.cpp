@@ -1,4 +1,5 @@
 #include "tests/audio/AudioRig.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,18 +59,6 @@ std::vector<char *> pointers(std::vector<std::string> &strings)
         result.push_back(s.data());
     result.push_back(nullptr);
     return result;
-}
-
-void put16(std::vector<std::byte> &out, std::uint16_t v)
-{
-    out.push_back(std::byte(v & 0xFF));
-    out.push_back(std::byte(v >> 8));
-}
-
-void put32(std::vector<std::byte> &out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::byte((v >> (8 * i)) & 0xFF));
 }
 
 void putTag(std::vector<std::byte> &out, const char *tag)

@@ -5,6 +5,7 @@
 #include "framework/Buttons.h"
 #include "framework/LayoutText.h"
 #include "framework/Reader.h"
+#include "framework/Writer.h"
 #include "platform/desktop/WinUser.h"
 #include "platform/desktop/testing/FakeNotificationArea.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
@@ -102,6 +103,27 @@ TEST(DesktopLayout, TheKeypadWindowsComponentsLoadAndWork)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.log, QStringList({"dblclick TaskIcon", "rightclick TaskIcon 1 0 300 200"}));
     Application = nullptr;
+}
+
+TEST(DesktopLayout, NewTrayIconAndHiderStoreEveryValueOfTheirOwn)
+{
+    registerControlClasses();
+    registerDesktopClasses();
+    TTrayForm form;
+    form.SetName("Form");
+    auto *icon = new TTaskIcon(&form);
+    icon->SetName("TaskIcon");
+    icon->SetParentComponent(&form);
+    TNoTask hider;
+    hider.SetName("NoTask");
+
+    // None of these declares a default, so a new component's values are kept.
+    std::string text;
+    for (TComponent *root : std::initializer_list<TComponent *>{&form, &hider})
+        text += layoutToText(layoutFromBinary(writeLayout(root))).toStdString();
+    for (const char *value :
+         {"Active = false\n", "ToolTip = \"\"\n", "TaskIconID = 0\n", "HideForm = false\n"})
+        EXPECT_NE(text.find(value), std::string::npos) << value << "in\n" << text;
 }
 
 #include "DesktopLayoutTest.moc"

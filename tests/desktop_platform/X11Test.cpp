@@ -292,7 +292,7 @@ TEST(X11Tray, IconSitsInTheTrayAndReportsClicks)
 {
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
     QtNotificationArea area;
-    NotificationArea *previous = NotificationArea::install(&area);
+    const ScopedInstall<NotificationArea> installed(&area);
     constexpr HWND window = 0x7e57;
     std::vector<Message> got;
     registerWindowProc(window, [&](UINT m, WPARAM w, LPARAM l) { got.emplace_back(m, w, l); });
@@ -334,7 +334,6 @@ TEST(X11Tray, IconSitsInTheTrayAndReportsClicks)
 
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
     unregisterWindowProc(window);
-    NotificationArea::install(previous);
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -86,6 +89,43 @@ TEST(Form, FormClassWithoutALayoutIsNotMade)
     // The bare form class needs none.
     std::unique_ptr<TForm> plain(newForm<TForm>(nullptr));
     EXPECT_EQ(plain->ControlCount(), 0);
+}
+
+namespace {
+
+// The exit list of a program whose keypad window ends the process while it
+// is being built, as a second copy does; what is destroyed is printed at
+// the end.
+void haltWhileBuildingAForm()
+{
+    static std::string destroyed = "destroyed:";
+    std::atexit([] { std::fprintf(stderr, "%s end\n", destroyed.c_str()); });
+    registerFormClasses();
+    RegisterClasses<TKeypadForm>();
+    registerFormLayout("TKeypadForm", compileLayout(KeypadLayout));
+    auto *app = new TApplication(QStringLiteral("/usr/bin/keypad"));
+    Application = app;
+    AddExitProc([app] {
+        delete app;
+        destroyed += " application;";
+    });
+    TRecordingForm::onCreate = [](TRecordingForm *form) {
+        QObject::connect(form, &QObject::destroyed, [] { destroyed += " form;"; });
+        QObject::connect(form->FindComponent("btn1")->object(), &QObject::destroyed,
+                         [] { destroyed += " key;"; });
+        Halt(0);
+    };
+    TKeypadForm *keypad = nullptr;
+    app->CreateForm(keypad);
+}
+
+} // namespace
+
+TEST(Form, HaltWhileAFormIsBuiltLeavesThatFormToTheFramesBuildingIt)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(haltWhileBuildingAForm(), ::testing::ExitedWithCode(0),
+                "destroyed: application; end");
 }
 
 TEST(Form, PanelsStackAtTheirEdgesAndTheLastFillsTheRest)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     Q_INVOKABLE void FormCreate(QObject *)
     {
         ++creates;
+        if (onCreate)
+            onCreate(this);
         if (throwOnCreate)
             throw EComponentError(QStringLiteral("Not ready"));
     }
@@ -99,6 +102,7 @@ public:
     }
 
     static inline bool throwOnCreate = false;
+    static inline std::function<void(TRecordingForm *)> onCreate;
     int creates = 0;
     std::vector<TCloseAction> incoming;
     TCloseAction answer = caHide;

@@ -112,8 +112,10 @@ public:
 // A component with no parent: SetParentComponent does nothing.
 class TTestTimer : public QObject, public TComponent {
     Q_OBJECT
+    Q_CLASSINFO("NoDefault", "Id")
     Q_PROPERTY(int Interval MEMBER m_interval)
     Q_PROPERTY(bool Enabled MEMBER m_enabled)
+    Q_PROPERTY(int Id MEMBER m_id)
 public:
     explicit TTestTimer(TComponent *owner);
     QObject *object() override { return this; }
@@ -122,6 +124,7 @@ public:
     TNotifyEvent OnTimer;
     int m_interval = 1000;
     bool m_enabled = true;
+    int m_id = 0;
     int m_loadedCalls = 0;
 };
 

@@ -59,6 +59,7 @@ const char *const canonical = R"(TTestForm Form1 {
     TTestTimer Timer1 {
         Interval = 50
         Enabled = false
+        Id = 0
         OnTimer = keyClick
     }
 }
@@ -76,7 +77,7 @@ TEST_F(LayoutWriter, ReadThenWriteGivesTheSameBytes)
     EXPECT_EQ(layoutToText(layoutFromBinary(written)).toStdString(), std::string(canonical));
 }
 
-TEST_F(LayoutWriter, StoresOnlyWhatDiffersFromAFreshComponent)
+TEST_F(LayoutWriter, StoresOnlyWhatDiffersFromAFreshComponentOrHasNoDefault)
 {
     TTestForm form;
     form.SetName("F");
@@ -103,6 +104,7 @@ TEST_F(LayoutWriter, StoresOnlyWhatDiffersFromAFreshComponent)
     ASSERT_EQ(na.children.size(), 1u);
     EXPECT_EQ(propertyNames(na.children[0]), QList<QByteArray>({"OnClick", "Sound.Data"}));
     EXPECT_EQ(root.children[1].className, "TTestTimer");
-    EXPECT_TRUE(root.children[1].properties.empty());
+    EXPECT_EQ(propertyNames(root.children[1]), QList<QByteArray>({"Id"}))
+        << "a value without a default is stored even when a new component has it";
     EXPECT_EQ(form.ComponentState() | a->ComponentState(), 0u) << "csWriting is cleared";
 }

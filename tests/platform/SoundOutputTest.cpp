@@ -1,7 +1,7 @@
 #include "platform/SoundOutput.h"
 #include "platform/MMSystem.h"
 #include "platform/PulseSoundOutput.h"
-#include "platform/RecordingSoundOutput.h"
+#include "platform/testing/RecordingSoundOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +104,7 @@ TEST(SndPlaySound, PassesEachCallToTheInstalledOutput)
     };
     const std::vector<std::byte> image = clip();
     RecordingSoundOutput output;
-    ScopedSoundOutput installed(&output);
+    ScopedInstall<SoundOutput> installed(&output);
     for (const CallCase &c : cases) {
         SCOPED_TRACE(c.name);
         output.clear();
@@ -124,7 +124,7 @@ TEST(SndPlaySound, RefusesWhatItCannotDo)
 {
     const std::vector<std::byte> image = clip();
     RecordingSoundOutput output;
-    ScopedSoundOutput installed(&output);
+    ScopedInstall<SoundOutput> installed(&output);
     // Only images in memory.
     EXPECT_EQ(sndPlaySoundA(image.data(), SND_SYNC, image.size()), 0);
     EXPECT_TRUE(output.calls().empty());
@@ -141,18 +141,18 @@ TEST(SndPlaySound, InstalledOutputsNestAndUnwind)
 {
     RecordingSoundOutput outer;
     RecordingSoundOutput inner;
-    SoundOutput *fallback = &soundOutput();
+    SoundOutput *fallback = &SoundOutput::current();
     {
-        ScopedSoundOutput a(&outer);
-        EXPECT_EQ(&soundOutput(), &outer);
+        ScopedInstall<SoundOutput> a(&outer);
+        EXPECT_EQ(&SoundOutput::current(), &outer);
         {
-            ScopedSoundOutput b(&inner);
-            EXPECT_EQ(&soundOutput(), &inner);
+            ScopedInstall<SoundOutput> b(&inner);
+            EXPECT_EQ(&SoundOutput::current(), &inner);
         }
-        EXPECT_EQ(&soundOutput(), &outer);
+        EXPECT_EQ(&SoundOutput::current(), &outer);
     }
-    EXPECT_EQ(&soundOutput(), fallback);
-    EXPECT_EQ(installSoundOutput(nullptr), nullptr);
+    EXPECT_EQ(&SoundOutput::current(), fallback);
+    EXPECT_EQ(SoundOutput::install(nullptr), nullptr);
 }
 
 // With no server at all the process's own output fails at once, every time.

@@ -1,4 +1,5 @@
 #include "platform/WavImage.h"
+#include "platform/LittleEndian.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes &out, unsigned v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void put32(Bytes &out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
 
 Bytes chunk(const std::string &tag, const Bytes &body, bool pad = true)
 {

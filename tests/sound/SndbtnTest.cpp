@@ -2,7 +2,7 @@
 #include "framework/ClassRegistry.h"
 #include "framework/KeyRoutes.h"
 #include "framework/MemoryStream.h"
-#include "platform/RecordingSoundOutput.h"
+#include "platform/testing/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ protected:
     // it goes.
     std::vector<std::string> events;
     RecordingSoundOutput output;
-    ScopedSoundOutput installed{&output};
+    ScopedInstall<SoundOutput> installed{&output};
     TWinControl window;
     TSndBitBtn *key = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "framework/MemoryStream.h"
 #include "sound/Waveplay.h"
 #include "support/FailStream.h"
+#include "support/RecordingFiler.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -48,23 +49,6 @@ struct ChangeCounter {
 class OtherPersistent : public QObject, public TPersistent {
 public:
     QObject *object() override { return this; }
-};
-
-// Records what a clip declares to a layout reader or writer.
-struct RecordingFiler : TFiler {
-    void DefineBinaryProperty(const QByteArray &n, const TStreamProc &r, const TStreamProc &w,
-                              bool has) override
-    {
-        name = n;
-        read = r;
-        write = w;
-        hasData = has;
-        ++calls;
-    }
-    QByteArray name;
-    TStreamProc read, write;
-    bool hasData = false;
-    int calls = 0;
 };
 
 } // namespace

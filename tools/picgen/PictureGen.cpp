@@ -1,4 +1,5 @@
 #include "tools/picgen/PictureGen.h"
+#include "platform/LittleEndian.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,18 +27,6 @@ constexpr int FaceGround = 8;
 constexpr int IconSide = 32;
 // Sized to hold the glyph of any key with room for the button's bevel.
 constexpr int MaxFaceSide = 32;
-
-void put16(QByteArray &out, unsigned value)
-{
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
-}
-
-void put32(QByteArray &out, unsigned value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
 
 // A 40-byte info header for an uncompressed 4-bit image.
 void putInfoHeader(QByteArray &out, int width, int height, int imageSize, int resolution)

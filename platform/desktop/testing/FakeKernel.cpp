@@ -2,11 +2,11 @@
 
 #include "platform/desktop/WinBase.h"
 
-FakeKernel::FakeKernel() : m_previous(Kernel::install(this)) {}
-
-FakeKernel::~FakeKernel()
+void FakeKernel::log(std::string call)
 {
-    Kernel::install(m_previous);
+    calls.push_back(std::move(call));
+    if (onCall)
+        onCall(calls.back());
 }
 
 std::optional<std::string> FakeKernel::moduleFileName()
@@ -25,7 +25,7 @@ bool FakeKernel::holds(const std::string &name) const
 Kernel::MutexResult FakeKernel::createMutex(const char *name)
 {
     const std::string n = name ? name : "";
-    calls.push_back("CreateMutexA(" + n + ")");
+    log("CreateMutexA(" + n + ")");
     if (failWith)
         return {nullptr, *failWith};
     const bool exists = !n.empty() && (heldElsewhere.count(n) || holds(n));
@@ -37,6 +37,6 @@ Kernel::MutexResult FakeKernel::createMutex(const char *name)
 bool FakeKernel::closeHandle(HANDLE handle)
 {
     const auto id = reinterpret_cast<std::uintptr_t>(handle);
-    calls.push_back("CloseHandle(" + std::to_string(id) + ")");
+    log("CloseHandle(" + std::to_string(id) + ")");
     return m_handles.erase(id) > 0;
 }

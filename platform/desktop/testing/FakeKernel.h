@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Kernel.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,9 +14,6 @@
 // "CloseHandle(n)".
 class FakeKernel final : public Kernel {
 public:
-    FakeKernel();
-    ~FakeKernel() override;
-
     std::optional<std::string> moduleFileName() override;
     MutexResult createMutex(const char *name) override;
     bool closeHandle(HANDLE handle) override;
@@ -27,9 +25,13 @@ public:
     std::set<std::string> heldElsewhere;
     std::optional<DWORD> failWith; // CreateMutexA fails with this error
     std::vector<std::string> calls;
+    // Told of each call as it is logged.
+    std::function<void(const std::string &call)> onCall;
 
 private:
+    void log(std::string call);
+
     std::map<std::uintptr_t, std::string> m_handles; // handle -> the name it holds, or ""
     std::uintptr_t m_next = 1;
-    Kernel *m_previous = nullptr;
+    ScopedInstall<Kernel> m_installed{this};
 };

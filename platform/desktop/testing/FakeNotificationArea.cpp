@@ -7,16 +7,11 @@ std::string FakeNotificationArea::Call::tip() const
     return {data.szTip, strnlen(data.szTip, sizeof data.szTip)};
 }
 
-FakeNotificationArea::FakeNotificationArea() : m_previous(NotificationArea::install(this)) {}
-
-FakeNotificationArea::~FakeNotificationArea()
-{
-    NotificationArea::install(m_previous);
-}
-
 bool FakeNotificationArea::notifyIcon(DWORD message, const NOTIFYICONDATAA &data)
 {
     calls.push_back({message, data});
+    if (onCall)
+        onCall(calls.back());
     return accept;
 }
 

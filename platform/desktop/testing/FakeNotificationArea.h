@@ -2,6 +2,7 @@
 
 #include "platform/desktop/NotificationArea.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,6 @@ public:
         std::string tip() const; // szTip up to its NUL
     };
 
-    FakeNotificationArea();
-    ~FakeNotificationArea() override;
-
     bool notifyIcon(DWORD message, const NOTIFYICONDATAA &data) override;
     bool iconInTray(HWND window, UINT id) override;
     bool setIconMenu(HWND window, UINT id, QMenu *menu) override;
@@ -26,7 +24,9 @@ public:
     bool inTray = true;    // what iconInTray answers
     QMenu *menu = nullptr; // the last menu given
     std::vector<Call> calls;
+    // Told of each request as it is logged.
+    std::function<void(const Call &call)> onCall;
 
 private:
-    NotificationArea *m_previous = nullptr;
+    ScopedInstall<NotificationArea> m_installed{this};
 };

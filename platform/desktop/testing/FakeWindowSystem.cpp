@@ -11,11 +11,11 @@ std::string show(const char *text)
 }
 } // namespace
 
-FakeWindowSystem::FakeWindowSystem() : m_previous(WindowSystem::install(this)) {}
-
-FakeWindowSystem::~FakeWindowSystem()
+void FakeWindowSystem::log(std::string call)
 {
-    WindowSystem::install(m_previous);
+    calls.push_back(std::move(call));
+    if (onCall)
+        onCall(calls.back());
 }
 
 HWND FakeWindowSystem::add(Window window)
@@ -46,19 +46,19 @@ HWND FakeWindowSystem::find(const char *title, bool ownOnly) const
 
 HWND FakeWindowSystem::findWindow(const char *title)
 {
-    calls.push_back("FindWindowA(" + show(title) + ")");
+    log("FindWindowA(" + show(title) + ")");
     return find(title, false);
 }
 
 HWND FakeWindowSystem::findOwnWindow(const char *title)
 {
-    calls.push_back("findOwnWindow(" + show(title) + ")");
+    log("findOwnWindow(" + show(title) + ")");
     return find(title, true);
 }
 
 bool FakeWindowSystem::setWindowText(HWND id, const char *text)
 {
-    calls.push_back("SetWindowTextA(" + std::to_string(id) + "," + show(text) + ")");
+    log("SetWindowTextA(" + std::to_string(id) + "," + show(text) + ")");
     Window *w = window(id);
     if (w)
         w->title = text ? text : "";
@@ -67,7 +67,7 @@ bool FakeWindowSystem::setWindowText(HWND id, const char *text)
 
 bool FakeWindowSystem::showWindow(HWND id, int command)
 {
-    calls.push_back("ShowWindow(" + std::to_string(id) + "," + std::to_string(command) + ")");
+    log("ShowWindow(" + std::to_string(id) + "," + std::to_string(command) + ")");
     Window *w = window(id);
     if (!w)
         return false;
@@ -93,14 +93,14 @@ bool FakeWindowSystem::showWindow(HWND id, int command)
 
 bool FakeWindowSystem::isIconic(HWND id)
 {
-    calls.push_back("IsIconic(" + std::to_string(id) + ")");
+    log("IsIconic(" + std::to_string(id) + ")");
     const Window *w = window(id);
     return w && w->state == State::Iconic;
 }
 
 bool FakeWindowSystem::bringWindowToTop(HWND id)
 {
-    calls.push_back("BringWindowToTop(" + std::to_string(id) + ")");
+    log("BringWindowToTop(" + std::to_string(id) + ")");
     if (!window(id))
         return false;
     topWindow = id;
@@ -109,13 +109,13 @@ bool FakeWindowSystem::bringWindowToTop(HWND id)
 
 std::optional<POINT> FakeWindowSystem::cursorPos()
 {
-    calls.push_back("GetCursorPos");
+    log("GetCursorPos");
     return cursor;
 }
 
 bool FakeWindowSystem::setSkipTaskbar(HWND id)
 {
-    calls.push_back("setSkipTaskbar(" + std::to_string(id) + ")");
+    log("setSkipTaskbar(" + std::to_string(id) + ")");
     Window *w = window(id);
     if (w)
         w->skipTaskbar = true;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/WindowSystem.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,6 @@ public:
         bool own = false; // belongs to this process
         bool skipTaskbar = false;
     };
-
-    FakeWindowSystem();
-    ~FakeWindowSystem() override;
 
     // Adds a window after the others (searches go in this order).
     HWND add(Window window);
@@ -40,8 +38,11 @@ public:
     HWND topWindow = 0; // the last one brought to the top
     std::optional<POINT> cursor = POINT{};
     std::vector<std::string> calls;
+    // Told of each call as it is logged.
+    std::function<void(const std::string &call)> onCall;
 
 private:
     HWND find(const char *title, bool ownOnly) const;
-    WindowSystem *m_previous = nullptr;
+    void log(std::string call);
+    ScopedInstall<WindowSystem> m_installed{this};
 };

@@ -1,4 +1,4 @@
-#include "platform/RecordingSoundOutput.h"
+#include "platform/testing/RecordingSoundOutput.h"
 
 bool RecordingSoundOutput::record(Call call)
 {
