@@ -4,11 +4,31 @@
 #include "framework/Graphics.h"
 #include "framework/Stream.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 namespace {
 
 constexpr int64_t MaxIconFileSize = int64_t(16) << 20;
+
+// The application, each window and the tray show the same icon file; its
+// pictures are enlarged and made pixmaps once, and all share them.
+struct BuiltIcon {
+    QByteArray data;
+    QIcon icon;
+};
+
+BuiltIcon &lastBuiltIcon()
+{
+    static BuiltIcon built;
+    return built;
+}
+
+// Pixmaps go before the application object does.
+void dropBuiltIcon()
+{
+    lastBuiltIcon() = {};
+}
 
 } // namespace
 
@@ -76,6 +96,11 @@ QImage TIcon::image() const
 
 QIcon TIcon::toQIcon() const
 {
+    if (m_images.isEmpty())
+        return {};
+    BuiltIcon &built = lastBuiltIcon();
+    if (built.data == m_data)
+        return built.icon;
     // Whole multiples of each picture too, pixel for pixel, so that where a
     // bigger one is wanted (a scaled screen) there is one with sharp edges.
     QIcon icon;
@@ -85,6 +110,9 @@ QIcon TIcon::toQIcon() const
             big.setDevicePixelRatio(1);
             icon.addPixmap(QPixmap::fromImage(big));
         }
+    if (built.icon.isNull())
+        qAddPostRoutine(dropBuiltIcon);
+    built = {m_data, icon};
     return icon;
 }
 
