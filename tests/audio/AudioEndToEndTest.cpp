@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -90,11 +91,25 @@ protected:
         ASSERT_TRUE(m_recorder->waitForSamples(samplesFor(250ms), 10s)) << m_server->log();
     }
 
-    // Where a recording for what follows begins. A little before the last
-    // sample in: the sink starts a new sound at once by rewinding, so on the
-    // monitor it may begin before samples that had already come in.
-    std::size_t mark() const
+    // Where a recording for what follows begins. First what was played
+    // before is heard out: under load the monitor may run a few hundred ms
+    // behind the sink, and the tail of the last tone would count as a tone
+    // of what follows. Then a little before the last sample in: the sink
+    // starts a new sound at once by rewinding, so on the monitor it may
+    // begin before samples that had already come in.
+    std::size_t mark()
     {
+        const std::size_t quiet = samplesFor(200ms);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            const std::vector<std::uint8_t> all = m_recorder->samples();
+            if (all.size() >= quiet &&
+                findSegments({all.end() - std::ptrdiff_t(quiet), all.end()}).empty())
+                break;
+            if (std::chrono::steady_clock::now() > deadline)
+                break;
+            m_recorder->waitForSamples(all.size() + samplesFor(20ms), 1s);
+        }
         std::size_t count = m_recorder->sampleCount();
         return count - std::min(count, samplesFor(100ms));
     }
