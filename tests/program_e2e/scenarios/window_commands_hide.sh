@@ -31,8 +31,9 @@ for command in close_request close_box alt_f4 hide_typed hide_clicked hide_focus
     tray_double_click
     wait_for 5 "the tray icon brought the window back after $command" shown_off_taskbar "$keypad_win"
     wait_for 5 "the window is active" is_active "$keypad_win"
-    at_origin "$keypad_win" "$place" ||
-        fail "after $command the window came back at $(frame_origin "$keypad_win"), not $place"
+    # The window manager frames it anew as it maps: read its place once that
+    # has settled.
+    wait_for 2 "after $command the window is back at $place" at_origin "$keypad_win" "$place"
 done
 type_text 8
 expect_dialled 8
