@@ -436,8 +436,8 @@ struct MonitorRecorder::PassiveStream {
         auto *self = static_cast<PassiveStream *>(userdata);
         if (pa_context_get_state(c) != PA_CONTEXT_READY || self->stream != nullptr)
             return;
-        const pa_sample_spec spec{PA_SAMPLE_U8, SinkRate, 1};
-        self->stream = pa_stream_new(c, "monitor", &spec, nullptr);
+        const pa_sample_spec format{PA_SAMPLE_U8, SinkRate, 1};
+        self->stream = pa_stream_new(c, "monitor", &format, nullptr);
         if (self->stream == nullptr)
             return;
         pa_stream_set_state_callback(self->stream, &PassiveStream::onState, self);
