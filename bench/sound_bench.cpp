@@ -111,7 +111,7 @@ void benchAfterIdle(ServerKind kind, int rounds)
 {
     TempDir dir;
     PulseServer server(dir.path(), kind, true);
-    MonitorRecorder recorder(server, true);
+    MonitorRecorder recorder(server, true, milliseconds(5));
     if (!server.start() || !recorder.start()) {
         std::printf("after idle: no server or no recorder\n");
         return;
@@ -161,7 +161,8 @@ int benchOn(ServerKind kind, int presses)
         return 1;
     }
     setenv("PULSE_SERVER", server.address().c_str(), 1);
-    MonitorRecorder recorder(server);
+    // 5 ms on both servers, as in earlier runs, so the figures compare.
+    MonitorRecorder recorder(server, false, milliseconds(5));
     if (!recorder.start() || !recorder.waitForSamples(2 * SinkRate, milliseconds(10000))) {
         std::fprintf(stderr, "the monitor could not be recorded\n");
         return 1;

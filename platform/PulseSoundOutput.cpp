@@ -22,9 +22,12 @@ using std::chrono::microseconds;
 
 namespace {
 
-// The latency asked of the server: small, so the first sample is heard soon
-// after the press. The whole tone is written at once, so it cannot starve.
-constexpr microseconds TargetLatency{20000};
+// The buffer asked of the server. The first sample is heard soon after the
+// press whatever its size: playback starts on the first bytes (prebuf), and
+// the whole tone is written at once. PipeWire runs its graph at a period of
+// about a quarter of it: at 20 ms (a 5 ms period) a busy machine dropped one
+// period of a tone now and then, splitting it in two.
+constexpr microseconds TargetLatency{60000};
 // Sounds go to the server in pieces this long (a tone in one), far ahead of
 // what it asks for, so that a busy machine cannot starve them.
 constexpr microseconds WritePiece{4000000};

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -114,6 +116,24 @@ protected:
         return count - std::min(count, samplesFor(100ms));
     }
 
+    // The stretches of sound in a recording, which must be `count`. When they
+    // are not, the recording is kept beside the test for a look, and the
+    // message lists the stretches.
+    std::string countMismatch(const std::vector<std::uint8_t> &recording,
+                              const std::vector<Segment> &segments, std::size_t count,
+                              const std::string &what)
+    {
+        if (segments.size() == count)
+            return {};
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        name += std::string("-") + serverName(m_server->kind()) + "-";
+        for (char c : what)
+            name += std::isdigit(static_cast<unsigned char>(c)) ? c : '_';
+        std::filesystem::create_directories(VOX_KEPT_DIR);
+        return "kept as " + keepRecording(recording, VOX_KEPT_DIR, name) + "\n" +
+               describeSegments(recording, segments) + m_server->log();
+    }
+
     // The recording from `begin`, once it has run on for `tail` more.
     std::vector<std::uint8_t> recordingFrom(std::size_t begin, milliseconds tail = 300ms)
     {
@@ -139,7 +159,8 @@ TEST_F(AudioEndToEnd, DialledDigitsReachBothReceivers)
         std::vector<std::uint8_t> recording = recordingFrom(begin);
 
         std::vector<Segment> segments = findSegments(recording);
-        ASSERT_EQ(segments.size(), digits.size());
+        ASSERT_EQ(segments.size(), digits.size())
+            << countMismatch(recording, segments, digits.size(), digits);
         std::vector<Placement> placed;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             auto placement =
@@ -186,7 +207,9 @@ TEST_F(AudioEndToEnd, SoundKeysDialWhenClicked)
         keys.at(symbol)->Click();
     EXPECT_EQ(handled, digits);
     std::vector<std::uint8_t> recording = recordingFrom(begin);
-    EXPECT_EQ(findSegments(recording).size(), digits.size());
+    std::vector<Segment> segments = findSegments(recording);
+    EXPECT_EQ(segments.size(), digits.size())
+        << countMismatch(recording, segments, digits.size(), digits);
     EXPECT_EQ(decodeWithSpandsp(recording, m_dir.path()), digits);
     EXPECT_EQ(decodeWithMultimon(recording, m_dir.path()), digits);
 }

@@ -444,7 +444,7 @@ struct MonitorRecorder::PassiveStream {
         pa_stream_set_read_callback(self->stream, &PassiveStream::onRead, self);
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
-        attr.fragsize = SinkRate / 200; // 5 ms
+        attr.fragsize = std::uint32_t(SinkRate * self->owner->m_latency.count() / 1000);
         pa_stream_connect_record(
             self->stream, "vox.monitor", &attr,
             pa_stream_flags_t(PA_STREAM_DONT_INHIBIT_AUTO_SUSPEND | PA_STREAM_ADJUST_LATENCY));
@@ -468,8 +468,15 @@ struct MonitorRecorder::PassiveStream {
     }
 };
 
-MonitorRecorder::MonitorRecorder(const PulseServer &server, bool passive)
-    : m_server(server), m_passive(passive)
+milliseconds recorderLatency(ServerKind kind)
+{
+    return kind == ServerKind::PipeWire ? milliseconds(60) : milliseconds(5);
+}
+
+MonitorRecorder::MonitorRecorder(const PulseServer &server, bool passive,
+                                 std::optional<milliseconds> latency)
+    : m_server(server), m_passive(passive),
+      m_latency(latency.value_or(recorderLatency(server.kind())))
 {
 }
 
@@ -486,9 +493,16 @@ bool MonitorRecorder::start()
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    std::vector<std::string> argv{
-        "parec",       "-s",          m_server.address(), "--latency-msec=5", "-d",
-        "vox.monitor", "--format=u8", "--rate=11025",     "--channels=1",     "--raw"};
+    std::vector<std::string> argv{"parec",
+                                  "-s",
+                                  m_server.address(),
+                                  "--latency-msec=" + std::to_string(m_latency.count()),
+                                  "-d",
+                                  "vox.monitor",
+                                  "--format=u8",
+                                  "--rate=11025",
+                                  "--channels=1",
+                                  "--raw"};
     if (m_passive)
         argv.push_back("--property=node.passive=true");
     m_process = std::make_unique<ChildProcess>(argv, m_server.clientEnv(), fds[1], -1);
@@ -660,6 +674,33 @@ std::vector<Segment> findSegments(const std::vector<std::uint8_t> &samples, std:
     if (open)
         segments.push_back(*open);
     return segments;
+}
+
+std::string describeSegments(const std::vector<std::uint8_t> &samples,
+                             const std::vector<Segment> &segments)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    auto ms = [](std::size_t n) { return double(n) * 1e3 / SinkRate; };
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        int peak = 0;
+        for (std::size_t k = s.begin; k < s.end; ++k)
+            peak = std::max(peak, std::abs(int(samples[k]) - 128));
+        text << i << ": " << ms(s.begin) << "-" << ms(s.end) << " ms, peak " << peak;
+        if (i > 0)
+            text << ", gap " << ms(s.begin - segments[i - 1].end) << " ms";
+        text << "\n";
+    }
+    return text.str();
+}
+
+std::string keepRecording(const std::vector<std::uint8_t> &samples, const std::string &folder,
+                          const std::string &name)
+{
+    std::string path = folder + "/" + name + ".u8";
+    return writeFile(path, samples.data(), samples.size()) ? path : std::string();
 }
 
 std::optional<Placement> placeClip(const std::vector<std::uint8_t> &recording,

@@ -125,9 +125,19 @@ private:
 // passive: the recorder does not keep the sink awake, so the sink suspends
 // when nothing plays: parec with node.passive on PipeWire; on PulseAudio,
 // where parec cannot ask it, a libpulse stream of this process.
+//
+// latency: how soon samples come in. PulseAudio renders two seconds ahead
+// until a client asks for little, so it is asked 5 ms. PipeWire runs its
+// whole graph at the shortest period any client asks: 5 ms there would run
+// the player at a period the program does not ask for, and a busy machine
+// then drops one period of a tone now and then (seen as a tone split in
+// two); it is asked what the program asks.
+milliseconds recorderLatency(ServerKind kind);
+
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const PulseServer &server, bool passive = false);
+    explicit MonitorRecorder(const PulseServer &server, bool passive = false,
+                             std::optional<milliseconds> latency = std::nullopt);
     ~MonitorRecorder();
     MonitorRecorder(const MonitorRecorder &) = delete;
     MonitorRecorder &operator=(const MonitorRecorder &) = delete;
@@ -152,6 +162,7 @@ private:
 
     const PulseServer &m_server;
     bool m_passive;
+    milliseconds m_latency;
     struct PassiveStream;
     std::unique_ptr<PassiveStream> m_stream;
     std::unique_ptr<ChildProcess> m_process;
@@ -175,6 +186,16 @@ struct Segment {
 // `bridge` samples do not split a stretch (a tone crosses its zero line).
 std::vector<Segment> findSegments(const std::vector<std::uint8_t> &samples, std::size_t bridge = 16,
                                   int threshold = 2);
+
+// One line per stretch: where it begins and ends and the gap before it, in
+// ms, and its peak distance from the zero line; for a failure's message.
+std::string describeSegments(const std::vector<std::uint8_t> &samples,
+                             const std::vector<Segment> &segments);
+
+// Keeps a recording that a test found wrong, as raw 8-bit samples at 11025
+// Hz in `folder`; returns the file's path, or an empty string on failure.
+std::string keepRecording(const std::vector<std::uint8_t> &samples, const std::string &folder,
+                          const std::string &name);
 
 // Where a recorded stretch sits within the clip that made it. The monitor
 // may miss the first milliseconds of a sound (the sink rewinds to start it
