@@ -5,6 +5,7 @@
 #include "framework/Form.h"
 #include "framework/Icon.h"
 #include "framework/QtApplication.h"
+#include "framework/SignalWatch.h"
 #include "platform/desktop/QtPlatform.h"
 
 #include <QApplication>
@@ -13,11 +14,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QWidget>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 TApplication *Application = nullptr;
 std::function<void()> InitProc;
@@ -50,36 +48,6 @@ protected:
 private:
     TApplication *m_app;
 };
-
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-// The desktop session ends a process with SIGTERM (or SIGHUP when its
-// terminal goes): handled in the loop, never inside the signal handler.
-void watchTerminationSignals()
-{
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        if (Application)
-            Application->endSession();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-}
 
 } // namespace
 
@@ -259,5 +227,10 @@ void FrameworkStartup(int &argc, char **argv)
         delete Application;
         delete ownApp;
     });
-    watchTerminationSignals();
+    // The desktop session ends a process with SIGTERM (or SIGHUP when its
+    // terminal goes).
+    watchSignals({SIGTERM, SIGHUP}, qApp, [] {
+        if (Application)
+            Application->endSession();
+    });
 }

@@ -1,85 +1,43 @@
 #include "framework/Bitmap.h"
-#include "framework/FileStream.h"
-#include "framework/Filer.h"
 #include "framework/Stream.h"
 
 namespace {
 
-// Nothing this program shows comes near this; a larger claim is damage.
-constexpr int64_t MaxPictureFileSize = int64_t(128) << 20;
-
-QByteArray readRest(TStream *source, const char *message)
+QList<QImage> decodeBitmap(const QByteArray &file)
 {
-    const int64_t left = std::max<int64_t>(0, source->Size() - source->Position());
-    if (left > MaxPictureFileSize)
-        throw EInvalidGraphic(formatMessage(message, {QStringLiteral("file too large")}));
-    QByteArray bytes(left, Qt::Uninitialized);
-    source->ReadBuffer(bytes.data(), left);
-    return bytes;
+    return {graphics::decodeBitmapFile(file)};
 }
+
+// Nothing this program shows comes near this; a larger claim is damage.
+constexpr TPictureFile::Format BitmapFormat{Msg::InvalidBitmap, int64_t(128) << 20, decodeBitmap};
 
 } // namespace
 
-TBitmap::TBitmap(QObject *parent) : QObject(parent) {}
+TBitmap::TBitmap(QObject *parent) : TPictureFile(BitmapFormat, parent) {}
 
 TBitmap::~TBitmap() = default;
 
-void TBitmap::LoadFromStream(TStream *source)
+const QImage &TBitmap::image() const
 {
-    setData(readRest(source, Msg::InvalidBitmap));
-}
-
-void TBitmap::SaveToStream(TStream *target) const
-{
-    target->WriteBuffer(m_data.constData(), m_data.size());
-}
-
-void TBitmap::LoadFromFile(const QString &fileName)
-{
-    TFileStream file(fileName, fmOpenRead);
-    LoadFromStream(&file);
-}
-
-void TBitmap::SaveToFile(const QString &fileName) const
-{
-    TFileStream file(fileName, fmCreate);
-    SaveToStream(&file);
-}
-
-void TBitmap::setData(const QByteArray &file)
-{
-    if (file.isEmpty()) {
-        Clear();
-        return;
-    }
-    QImage image = graphics::decodeBitmapFile(file); // throws before anything changes
-    m_data = file;
-    m_image = std::move(image);
-    Changed();
-}
-
-void TBitmap::Clear()
-{
-    if (Empty())
-        return;
-    m_data.clear();
-    m_image = QImage();
-    Changed();
+    static const QImage none;
+    return images().isEmpty() ? none : images().front();
 }
 
 QColor TBitmap::TransparentColor() const
 {
-    if (m_image.isNull())
+    const QImage &picture = image();
+    if (picture.isNull())
         return QColor();
-    return QColor(m_image.pixel(0, m_image.height() - 1));
+    return QColor(picture.pixel(0, picture.height() - 1));
 }
 
 QImage TBitmap::transparentImage() const
 {
-    if (m_image.isNull())
+    const QImage &picture = image();
+    if (picture.isNull())
         return QImage();
-    QImage out = m_image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = m_image.pixel(0, m_image.height() - 1);
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = picture.pixel(0, picture.height() - 1);
     for (int y = 0; y < out.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {
@@ -88,30 +46,6 @@ QImage TBitmap::transparentImage() const
         }
     }
     return out;
-}
-
-void TBitmap::Assign(TPersistent *source)
-{
-    if (!source) {
-        Clear();
-        return;
-    }
-    if (auto *other = dynamic_cast<TBitmap *>(source)) {
-        if (other == this)
-            return;
-        m_data = other->m_data;
-        m_image = other->m_image;
-        Changed();
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
-void TBitmap::DefineProperties(TFiler *filer)
-{
-    filer->DefineBinaryProperty(
-        "Data", [this](TStream *s) { ReadData(s); }, [this](TStream *s) { WriteData(s); },
-        !Empty());
 }
 
 void TBitmap::ReadData(TStream *source)
@@ -131,14 +65,8 @@ void TBitmap::ReadData(TStream *source)
 
 void TBitmap::WriteData(TStream *target) const
 {
-    const auto size = uint32_t(m_data.size());
+    const auto size = uint32_t(data().size());
     const uchar length[4] = {uchar(size), uchar(size >> 8), uchar(size >> 16), uchar(size >> 24)};
     target->WriteBuffer(length, 4);
     SaveToStream(target);
-}
-
-void TBitmap::Changed()
-{
-    emit changed();
-    OnChange(this);
 }

@@ -11,7 +11,9 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -64,64 +66,77 @@ QImage disabledLook(const QImage &image, const QPalette &palette)
     return result;
 }
 
-constexpr int StockSize = 18;
+// The stock pictures: each drawn from marks, or from one sign in a bold
+// font, on a see-through square of 18 pixels.
+struct Mark {
+    QRgb pen = 0; // 0: no pen
+    int penWidth = 1;
+    QRgb brush = 0; // 0: no brush
+    // One point is a dot; a polygon is filled when there is a brush, else
+    // the pen draws an open line through the points.
+    QPolygon points;
+};
 
-QImage blankStock()
+struct StockPicture {
+    std::vector<TBitBtnKind> kinds;
+    std::vector<Mark> marks;
+    // Drawn in signColor when there are no marks.
+    QString sign{};
+    QRgb signColor = 0;
+};
+
+constexpr QRgb Black = 0xFF000000, Navy = 0xFF000080, Green = 0xFF008000, Maroon = 0xFF800000,
+               Olive = 0xFF808000, Red = 0xFFC00000, Yellow = 0xFFFFFF00;
+
+const std::vector<StockPicture> &stockPictures()
 {
-    QImage image(StockSize, StockSize, QImage::Format_ARGB32_Premultiplied);
+    static const std::vector<StockPicture> pictures{
+        {{bkOK, bkYes, bkAll}, {{Green, 3, 0, {{3, 9}, {7, 13}, {14, 4}}}}}, // a tick
+        {{bkCancel, bkNo, bkAbort},
+         {{Red, 3, 0, {{4, 4}, {13, 13}}}, {Red, 3, 0, {{13, 4}, {4, 13}}}}}, // a cross
+        // An open door in its frame, light falling through it.
+        {{bkClose},
+         {
+             {0, 1, Navy, {{6, 2}, {15, 2}, {15, 15}, {6, 15}}},          // the opening
+             {0, 1, Yellow, {{15, 2}, {15, 15}, {9, 15}}},                // light on the floor
+             {Black, 1, 0, {{5, 1}, {15, 1}, {15, 15}, {5, 15}, {5, 1}}}, // the frame
+             {Black, 1, Olive, {{1, 3}, {5, 1}, {5, 15}, {1, 17}}},       // the leaf
+             {Yellow, 1, 0, {{4, 9}}},                                    // the knob
+         }},
+        {{bkHelp}, {}, QStringLiteral("?"), Navy},
+        {{bkRetry}, {}, QStringLiteral("\u21BB"), Green},
+        {{bkIgnore}, {}, QStringLiteral("!"), Maroon},
+    };
+    return pictures;
+}
+
+QImage drawStock(const StockPicture &picture)
+{
+    QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    return image;
-}
-
-// An open door in its frame, light falling through it.
-QImage drawDoor()
-{
-    QImage image = blankStock();
     QPainter p(&image);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0x00, 0x80));
-    p.drawRect(6, 2, 9, 13); // the opening
-    p.setBrush(QColor(0xFF, 0xFF, 0x00));
-    p.drawPolygon(QPolygon({QPoint(15, 2), QPoint(15, 15), QPoint(9, 15)})); // light on the floor
-    p.setPen(QColor(0, 0, 0));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(5, 1, 10, 14); // the frame
-    p.setBrush(QColor(0x80, 0x80, 0x00));
-    p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 1), QPoint(5, 15), QPoint(1, 17)})); // leaf
-    p.setPen(QColor(0xFF, 0xFF, 0x00));
-    p.drawPoint(4, 9); // knob
-    return image;
-}
-
-QImage drawTick(const QColor &color)
-{
-    QImage image = blankStock();
-    QPainter p(&image);
-    p.setPen(QPen(color, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    p.drawPolyline(QPolygon({QPoint(3, 9), QPoint(7, 13), QPoint(14, 4)}));
-    return image;
-}
-
-QImage drawCross(const QColor &color)
-{
-    QImage image = blankStock();
-    QPainter p(&image);
-    p.setPen(QPen(color, 3, Qt::SolidLine, Qt::SquareCap));
-    p.drawLine(4, 4, 13, 13);
-    p.drawLine(13, 4, 4, 13);
-    return image;
-}
-
-QImage drawSign(const QString &sign, const QColor &color)
-{
-    QImage image = blankStock();
-    QPainter p(&image);
-    QFont font;
-    font.setPixelSize(15);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(color);
-    p.drawText(image.rect(), Qt::AlignCenter, sign);
+    if (!picture.sign.isEmpty()) {
+        QFont font;
+        font.setPixelSize(15);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(QColor(picture.signColor));
+        p.drawText(image.rect(), Qt::AlignCenter, picture.sign);
+    }
+    for (const Mark &mark : picture.marks) {
+        if (mark.pen)
+            p.setPen(
+                QPen(QColor(mark.pen), mark.penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        else
+            p.setPen(Qt::NoPen);
+        p.setBrush(mark.brush ? QBrush(QColor(mark.brush)) : QBrush(Qt::NoBrush));
+        if (mark.points.size() == 1)
+            p.drawPoint(mark.points.front());
+        else if (mark.brush)
+            p.drawPolygon(mark.points);
+        else
+            p.drawPolyline(mark.points);
+    }
     return image;
 }
 
@@ -486,25 +501,9 @@ void TBitBtn::paintContent(QPainter &painter, const QRect &rect)
 
 QImage stockGlyph(TBitBtnKind kind)
 {
-    switch (kind) {
-    case bkOK:
-    case bkYes:
-    case bkAll:
-        return drawTick(QColor(0x00, 0x80, 0x00));
-    case bkCancel:
-    case bkNo:
-    case bkAbort:
-        return drawCross(QColor(0xC0, 0x00, 0x00));
-    case bkClose:
-        return drawDoor();
-    case bkHelp:
-        return drawSign(QStringLiteral("?"), QColor(0x00, 0x00, 0x80));
-    case bkRetry:
-        return drawSign(QStringLiteral("\u21BB"), QColor(0x00, 0x80, 0x00));
-    case bkIgnore:
-        return drawSign(QStringLiteral("!"), QColor(0x80, 0x00, 0x00));
-    case bkCustom:
-        break;
+    for (const StockPicture &picture : stockPictures()) {
+        if (std::ranges::find(picture.kinds, kind) != picture.kinds.end())
+            return drawStock(picture);
     }
     return {};
 }

@@ -31,12 +31,16 @@ TFileStream::~TFileStream()
         ::close(m_fd);
 }
 
-int64_t TFileStream::Read(void *buffer, int64_t count)
+namespace {
+
+// Moves count bytes in as many calls of transfer(done, left) as it takes,
+// a call cut short by a signal made again; stops at the end of the file or
+// at an error. Returns how many bytes moved.
+template <class Transfer> int64_t transferAll(int64_t count, Transfer transfer)
 {
     int64_t done = 0;
     while (done < count) {
-        const ssize_t n =
-            ::read(m_fd, static_cast<char *>(buffer) + done, static_cast<size_t>(count - done));
+        const ssize_t n = transfer(done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -46,19 +50,20 @@ int64_t TFileStream::Read(void *buffer, int64_t count)
     return done;
 }
 
+} // namespace
+
+int64_t TFileStream::Read(void *buffer, int64_t count)
+{
+    return transferAll(count, [&](int64_t done, size_t left) {
+        return ::read(m_fd, static_cast<char *>(buffer) + done, left);
+    });
+}
+
 int64_t TFileStream::Write(const void *buffer, int64_t count)
 {
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(m_fd, static_cast<const char *>(buffer) + done,
-                                  static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll(count, [&](int64_t done, size_t left) {
+        return ::write(m_fd, static_cast<const char *>(buffer) + done, left);
+    });
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -26,6 +26,18 @@ QList<TControl *> topControls(QWidget *window)
     return list;
 }
 
+// Offers a key to the window when it is a control, else to each control
+// placed directly on it until one takes it.
+template <class Take> bool offer(QWidget *window, Take take)
+{
+    if (TControl *control = asControl(window))
+        return take(control);
+    for (TControl *control : topControls(window))
+        if (take(control))
+            return true;
+    return false;
+}
+
 } // namespace
 
 QChar typedCharacter(const QKeyEvent *event)
@@ -79,12 +91,7 @@ bool mnemonic(QWidget *window, QKeyEvent *event)
     const QChar ch = typedCharacter(event);
     if (ch.isNull())
         return false;
-    if (TControl *control = asControl(window))
-        return control->DialogChar(ch);
-    for (TControl *control : topControls(window))
-        if (control->DialogChar(ch))
-            return true;
-    return false;
+    return offer(window, [ch](TControl *control) { return control->DialogChar(ch); });
 }
 
 bool dialogKey(QWidget *window, QKeyEvent *event)
@@ -94,12 +101,7 @@ bool dialogKey(QWidget *window, QKeyEvent *event)
         return false;
     if (modifiersOf(event) != Qt::NoModifier)
         return false;
-    if (TControl *control = asControl(window))
-        return control->DialogKey(event);
-    for (TControl *control : topControls(window))
-        if (control->DialogKey(event))
-            return true;
-    return false;
+    return offer(window, [event](TControl *control) { return control->DialogKey(event); });
 }
 
 bool arrow(QWidget *window, QKeyEvent *event)

@@ -40,6 +40,23 @@ template <class T> void toLittleEndian(T value, unsigned char *p)
         p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+// A value of a type that holds bytes, or one that holds a list of them.
+LayoutValue withBytes(LayoutValueType type, const QByteArray &bytes)
+{
+    LayoutValue v;
+    v.type = type;
+    v.bytes = bytes;
+    return v;
+}
+
+LayoutValue withItems(LayoutValueType type, const QList<QByteArray> &items)
+{
+    LayoutValue v;
+    v.type = type;
+    v.items = items;
+    return v;
+}
+
 } // namespace
 
 bool isLayoutValueType(uint8_t type)
@@ -72,42 +89,27 @@ LayoutValue LayoutValue::floating(double value)
 
 LayoutValue LayoutValue::string(const QByteArray &utf8)
 {
-    LayoutValue v;
-    v.type = LayoutValueType::String;
-    v.bytes = utf8;
-    return v;
+    return withBytes(LayoutValueType::String, utf8);
 }
 
 LayoutValue LayoutValue::ident(const QByteArray &name)
 {
-    LayoutValue v;
-    v.type = LayoutValueType::Ident;
-    v.bytes = name;
-    return v;
+    return withBytes(LayoutValueType::Ident, name);
 }
 
 LayoutValue LayoutValue::binary(const QByteArray &data)
 {
-    LayoutValue v;
-    v.type = LayoutValueType::Binary;
-    v.bytes = data;
-    return v;
+    return withBytes(LayoutValueType::Binary, data);
 }
 
 LayoutValue LayoutValue::set(const QList<QByteArray> &names)
 {
-    LayoutValue v;
-    v.type = LayoutValueType::Set;
-    v.items = names;
-    return v;
+    return withItems(LayoutValueType::Set, names);
 }
 
 LayoutValue LayoutValue::strings(const QList<QByteArray> &utf8)
 {
-    LayoutValue v;
-    v.type = LayoutValueType::Strings;
-    v.items = utf8;
-    return v;
+    return withItems(LayoutValueType::Strings, utf8);
 }
 
 bool LayoutValue::isInteger() const

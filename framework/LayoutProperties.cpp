@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -23,48 +24,40 @@ bool enumKeyValue(const QMetaEnum &e, const QByteArray &key, int &value)
     return false;
 }
 
+// The values of T, as far as a stored integer (signed 64-bit) reaches:
+// larger values are not stored.
+template <class T> bool rangeOf(qint64 &min, qint64 &max)
+{
+    min = static_cast<qint64>(std::numeric_limits<T>::min());
+    max = static_cast<qint64>(
+        std::min<quint64>(std::numeric_limits<T>::max(), std::numeric_limits<qint64>::max()));
+    return true;
+}
+
 bool integerRange(int typeId, qint64 &min, qint64 &max)
 {
     switch (typeId) {
     case QMetaType::Int:
-        min = std::numeric_limits<int>::min();
-        max = std::numeric_limits<int>::max();
-        return true;
+        return rangeOf<int>(min, max);
     case QMetaType::UInt:
-        min = 0;
-        max = std::numeric_limits<unsigned>::max();
-        return true;
+        return rangeOf<unsigned>(min, max);
     case QMetaType::Short:
-        min = std::numeric_limits<short>::min();
-        max = std::numeric_limits<short>::max();
-        return true;
+        return rangeOf<short>(min, max);
     case QMetaType::UShort:
-        min = 0;
-        max = std::numeric_limits<unsigned short>::max();
-        return true;
+        return rangeOf<unsigned short>(min, max);
     case QMetaType::SChar:
     case QMetaType::Char:
-        min = std::numeric_limits<signed char>::min();
-        max = std::numeric_limits<signed char>::max();
-        return true;
+        return rangeOf<signed char>(min, max);
     case QMetaType::UChar:
-        min = 0;
-        max = std::numeric_limits<unsigned char>::max();
-        return true;
+        return rangeOf<unsigned char>(min, max);
     case QMetaType::Long:
-        min = std::numeric_limits<long>::min();
-        max = std::numeric_limits<long>::max();
-        return true;
+        return rangeOf<long>(min, max);
     case QMetaType::LongLong:
-        min = std::numeric_limits<qint64>::min();
-        max = std::numeric_limits<qint64>::max();
-        return true;
+        return rangeOf<qint64>(min, max);
     case QMetaType::ULong:
+        return rangeOf<unsigned long>(min, max);
     case QMetaType::ULongLong:
-        // Stored integers are signed 64-bit; larger values are not stored.
-        min = 0;
-        max = std::numeric_limits<qint64>::max();
-        return true;
+        return rangeOf<quint64>(min, max);
     default:
         return false;
     }

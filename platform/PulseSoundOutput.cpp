@@ -149,6 +149,19 @@ struct PulseSoundOutput::Impl {
     void retire(pa_stream *stream);
     void closeRetired();
     std::shared_ptr<Playback> prepare(const WavImage &wav, bool keepCopy);
+    void stop();
+
+    // How both ways of playing begin: the clip checked and made ready. With
+    // no playback the call is over already and answers `answer`.
+    struct Opening {
+        std::shared_ptr<Playback> playback;
+        bool answer = false;
+    };
+    Opening open(std::span<const std::byte> image, bool keepCopy);
+    // Under the loop lock: what plays in the background gives way, and the
+    // clip keeps the gap after the last one. Says the count of stops as of
+    // now; false when there is no connection to play on.
+    bool lineUp(Playback *pb, std::uint64_t &stopsNow);
 
     static void onContextState(pa_context *c, void *userdata);
     static void onStreamState(pa_stream *s, void *userdata);
@@ -655,28 +668,16 @@ PulseSoundOutput::~PulseSoundOutput()
 
 bool PulseSoundOutput::playSync(std::span<const std::byte> image)
 {
-    WavImage wav = parseWavImage(image.data(), image.size());
-    if (!wav.ok())
-        return false;
-    if (wav.samples.empty()) {
-        stop();
-        return true;
-    }
-    if (!d->ensureLoop())
-        return false;
-    auto pb = d->prepare(wav, false);
+    Impl::Opening opening = d->open(image, false);
+    if (!opening.playback)
+        return opening.answer;
+    auto pb = std::move(opening.playback);
     std::uint64_t stops;
     auto setup = d->timing.setup;
     bool reconnecting = false;
     {
         LoopLock lock(d->loop.load());
-        d->cancelBackground();
-        {
-            std::lock_guard guard(d->mutex);
-            pb->notBefore = d->lastEnd + d->timing.gap;
-            stops = d->stops;
-        }
-        if (!d->ensureContext())
+        if (!d->lineUp(pb.get(), stops))
             return false;
         reconnecting = d->unanswered && pa_context_get_state(d->context) != PA_CONTEXT_READY;
         if (reconnecting)
@@ -731,42 +732,63 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
 
 bool PulseSoundOutput::playAsync(std::span<const std::byte> image, bool loop)
 {
-    WavImage wav = parseWavImage(image.data(), image.size());
-    if (!wav.ok())
-        return false;
-    if (wav.samples.empty()) {
-        stop();
-        return true;
-    }
-    if (!d->ensureLoop())
-        return false;
-    auto pb = d->prepare(wav, true);
+    Impl::Opening opening = d->open(image, true);
+    if (!opening.playback)
+        return opening.answer;
+    auto pb = std::move(opening.playback);
     pb->loop = loop;
     LoopLock lock(d->loop.load());
-    d->cancelBackground();
-    {
-        std::lock_guard guard(d->mutex);
-        pb->notBefore = d->lastEnd + d->timing.gap;
-    }
-    if (!d->ensureContext())
+    std::uint64_t stops;
+    if (!d->lineUp(pb.get(), stops))
         return false;
     d->background = pb;
     d->start(pb.get());
     return true;
 }
 
+PulseSoundOutput::Impl::Opening PulseSoundOutput::Impl::open(std::span<const std::byte> image,
+                                                             bool keepCopy)
+{
+    WavImage wav = parseWavImage(image.data(), image.size());
+    if (!wav.ok())
+        return {};
+    if (wav.samples.empty()) {
+        stop();
+        return {nullptr, true};
+    }
+    if (!ensureLoop())
+        return {};
+    return {prepare(wav, keepCopy)};
+}
+
+bool PulseSoundOutput::Impl::lineUp(Playback *pb, std::uint64_t &stopsNow)
+{
+    cancelBackground();
+    {
+        std::lock_guard guard(mutex);
+        pb->notBefore = lastEnd + timing.gap;
+        stopsNow = stops;
+    }
+    return ensureContext();
+}
+
 void PulseSoundOutput::stop()
 {
+    d->stop();
+}
+
+void PulseSoundOutput::Impl::stop()
+{
     {
-        std::lock_guard lock(d->mutex);
-        ++d->stops;
+        std::lock_guard lock(mutex);
+        ++stops;
     }
-    d->changed.notify_all();
-    pa_threaded_mainloop *loop = d->loop.load();
-    if (loop == nullptr)
+    changed.notify_all();
+    pa_threaded_mainloop *running = loop.load();
+    if (running == nullptr)
         return;
-    LoopLock lock(loop);
-    d->cancelBackground();
+    LoopLock lock(running);
+    cancelBackground();
 }
 
 bool PulseSoundOutput::isPlaying() const

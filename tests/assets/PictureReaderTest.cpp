@@ -98,6 +98,21 @@ QByteArray iconFileOf(const QList<QByteArray> &images)
     return out;
 }
 
+// Loads good, then bad: bad is refused with a message that starts with
+// prefix, and the picture still holds good.
+void expectRefused(TPictureFile &picture, const QByteArray &good, const QByteArray &bad,
+                   QStringView prefix)
+{
+    picture.setData(good);
+    try {
+        picture.setData(bad);
+        ADD_FAILURE() << "accepted";
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_TRUE(e.Message().startsWith(prefix)) << qPrintable(e.Message());
+    }
+    EXPECT_EQ(picture.data(), good) << "a refused file changes nothing";
+}
+
 } // namespace
 
 TEST(BitmapReader, DecodesEachPixelFormatAndRowOrder)
@@ -204,15 +219,7 @@ TEST(BitmapReader, RefusesMalformedFiles)
         QByteArray bad = face;
         c.damage(bad);
         TBitmap bitmap;
-        bitmap.setData(face);
-        try {
-            bitmap.setData(bad);
-            ADD_FAILURE() << "accepted";
-        } catch (const EInvalidGraphic &e) {
-            EXPECT_TRUE(e.Message().startsWith(u"Bitmap image is not valid: "))
-                << qPrintable(e.Message());
-        }
-        EXPECT_EQ(bitmap.data(), face) << "a refused file changes nothing";
+        expectRefused(bitmap, face, bad, u"Bitmap image is not valid: ");
         EXPECT_EQ(bitmap.Width(), 28);
     }
 }
@@ -410,14 +417,6 @@ TEST(IconReader, RefusesMalformedFiles)
         QByteArray bad = good;
         c.damage(bad);
         TIcon icon;
-        icon.setData(good);
-        try {
-            icon.setData(bad);
-            ADD_FAILURE() << "accepted";
-        } catch (const EInvalidGraphic &e) {
-            EXPECT_TRUE(e.Message().startsWith(u"Icon image is not valid: "))
-                << qPrintable(e.Message());
-        }
-        EXPECT_EQ(icon.data(), good) << "a refused file changes nothing";
+        expectRefused(icon, good, bad, u"Icon image is not valid: ");
     }
 }

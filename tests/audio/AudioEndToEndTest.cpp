@@ -142,6 +142,15 @@ protected:
         return {all.begin() + std::ptrdiff_t(begin), all.end()};
     }
 
+    // What is heard from `begin` on is one sound, cut off where the
+    // recording stood at `cutAt` (counted from `begin`).
+    void expectOneSoundCutAt(std::size_t begin, std::size_t cutAt)
+    {
+        std::vector<Segment> segments = findSegments(recordingFrom(begin, 500ms));
+        ASSERT_EQ(segments.size(), 1u);
+        EXPECT_LT(segments[0].end, cutAt + samplesFor(50ms));
+    }
+
     TempDir m_dir;
     std::unique_ptr<PulseServer> m_server;
     std::unique_ptr<MonitorRecorder> m_recorder;
@@ -301,9 +310,7 @@ TEST_F(AudioEndToEnd, NoImageCutsABackgroundSound)
     EXPECT_EQ(stopSound(), 1);
     EXPECT_LT(msSince(start), 50.0);
 
-    std::vector<Segment> segments = findSegments(recordingFrom(begin, 500ms));
-    ASSERT_EQ(segments.size(), 1u);
-    EXPECT_LT(segments[0].end, cutAt + samplesFor(50ms));
+    expectOneSoundCutAt(begin, cutAt);
 }
 
 TEST_F(AudioEndToEnd, NoImageFromAnotherThreadCutsASynchronousSound)
@@ -326,9 +333,7 @@ TEST_F(AudioEndToEnd, NoImageFromAnotherThreadCutsASynchronousSound)
     EXPECT_EQ(result, 0);
     EXPECT_LT(msBetween(stoppedAt, returned), 100.0);
 
-    std::vector<Segment> segments = findSegments(recordingFrom(begin, 500ms));
-    ASSERT_EQ(segments.size(), 1u);
-    EXPECT_LT(segments[0].end, cutAt + samplesFor(50ms));
+    expectOneSoundCutAt(begin, cutAt);
 }
 
 TEST_F(AudioEndToEnd, ServerKilledMidSoundThenRestarted)

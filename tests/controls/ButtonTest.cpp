@@ -2,6 +2,7 @@
 #include "tests/controls/TestWindow.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,53 @@ TEST(BitBtn, StockKindsBringCaptionResultAndKeys)
     loaded.SetCaption("&Done");
     loaded.SetKind(bkClose);
     EXPECT_EQ(loaded.Caption(), "&Done");
+}
+
+// The stock pictures as drawn, pinned: the fingerprint of every pixel of
+// those drawn from lines alone, and for those drawn from a font (whose
+// pixels follow the installed fonts) the one ink colour on see-through.
+TEST(BitBtn, StockPicturesKeepTheirPixels)
+{
+    const auto fingerprint = [](const QImage &image) {
+        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (int y = 0; y < pixels.height(); ++y)
+            hash.addData(QByteArrayView(reinterpret_cast<const char *>(pixels.constScanLine(y)),
+                                        pixels.width() * 4));
+        return hash.result().toHex().left(16).toStdString();
+    };
+    const struct {
+        TBitBtnKind kind;
+        const char *fingerprint; // null: drawn from a font
+        QRgb ink;
+    } cases[] = {
+        {bkOK, "552b76602ae77430", 0xFF008000},  {bkYes, "552b76602ae77430", 0xFF008000},
+        {bkAll, "552b76602ae77430", 0xFF008000}, {bkCancel, "0da1e67f21eb2fcb", 0xFFC00000},
+        {bkNo, "0da1e67f21eb2fcb", 0xFFC00000},  {bkAbort, "0da1e67f21eb2fcb", 0xFFC00000},
+        {bkClose, "d215b1bcef439299", 0},        {bkHelp, nullptr, 0xFF000080},
+        {bkRetry, nullptr, 0xFF008000},          {bkIgnore, nullptr, 0xFF800000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        const QImage glyph = stockGlyph(c.kind);
+        ASSERT_EQ(glyph.size(), QSize(18, 18));
+        EXPECT_EQ(qAlpha(glyph.pixel(0, 0)), 0);
+        if (c.fingerprint) {
+            EXPECT_EQ(fingerprint(glyph), c.fingerprint);
+            continue;
+        }
+        bool inked = false;
+        for (int y = 0; y < glyph.height(); ++y)
+            for (int x = 0; x < glyph.width(); ++x) {
+                const QRgb p = glyph.pixel(x, y);
+                if (qAlpha(p) == 255) {
+                    EXPECT_EQ(p, c.ink);
+                    inked = true;
+                }
+            }
+        EXPECT_TRUE(inked);
+    }
+    EXPECT_TRUE(stockGlyph(bkCustom).isNull());
 }
 
 } // namespace

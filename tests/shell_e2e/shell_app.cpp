@@ -7,44 +7,18 @@
 #include "framework/Application.h"
 #include "framework/ClassRegistry.h"
 #include "framework/ExitList.h"
+#include "framework/SignalWatch.h"
 #include "platform/desktop/WinUser.h"
 #include "tests/shell_e2e/ShellForm.h"
 
-#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 TShellForm *frmShell = nullptr;
-int g_showPipe[2] = {-1, -1};
-
-void onShowSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_showPipe[1], &byte, 1);
-}
-
-void showOnSignal()
-{
-    if (::pipe2(g_showPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_showPipe[0], QSocketNotifier::Read, Application);
-    QObject::connect(notifier, &QSocketNotifier::activated, Application, [] {
-        char buf[16];
-        while (::read(g_showPipe[0], buf, sizeof buf) > 0) {
-        }
-        frmShell->Show();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = onShowSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGUSR1, &sa, nullptr);
-}
 
 } // namespace
 
@@ -79,7 +53,7 @@ int main(int argc, char **argv)
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Shell Probe"));
     Application->CreateForm(frmShell);
-    showOnSignal();
+    watchSignals({SIGUSR1}, Application, [] { frmShell->Show(); });
     Application->Run();
     Halt(0);
 }
