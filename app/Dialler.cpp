@@ -1,9 +1,9 @@
 #include "app/Dialler.h"
 
 #include "app/Dialling.h"
-#include "framework/Application.h"
-#include "framework/Exceptions.h"
-#include "framework/Form.h"
+#include "framework/core/Exceptions.h"
+#include "framework/forms/Application.h"
+#include "framework/forms/Form.h"
 #include "sound/Sndbtn.h"
 
 #include <QClipboard>

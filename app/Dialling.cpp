@@ -1,8 +1,8 @@
 #include "app/Dialling.h"
 
-#include "framework/Exceptions.h"
-#include "framework/LayoutText.h"
-#include "framework/Reader.h"
+#include "framework/core/Exceptions.h"
+#include "framework/layout/LayoutText.h"
+#include "framework/layout/Reader.h"
 #include "sound/DialTones.h"
 
 #include <QFile>

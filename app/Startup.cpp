@@ -1,21 +1,14 @@
 #include "app/Startup.h"
 #include "app/aboutu.h"
 #include "app/mainU.h"
-#include "desktop/DesktopClasses.h"
 #include "desktop/Just1_32.h"
-#include "framework/Application.h"
-#include "framework/Buttons.h"
-#include "framework/Form.h"
+#include "framework/forms/Application.h"
+#include "framework/forms/Form.h"
 #include "platform/SoundOutput.h"
 #include "platform/StartupMarks.h"
-#include "sound/Sndbtn.h"
 
 void startVoxaline()
 {
-    registerControlClasses();
-    registerFormClasses();
-    registerSoundClasses();
-    registerDesktopClasses();
     // The guard's start-up is the last before the program's own steps.
     Just1_32_Initialization();
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/Buttons.h"
-#include "framework/Form.h"
-#include "framework/Panel.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/Panel.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/forms/Form.h"
 
 // The About window: the version line and how to dial. Closing it only hides
 // it; the same window serves every opening.

@@ -5,8 +5,8 @@
 #include "app/Startup.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
-#include "framework/Application.h"
-#include "framework/ExitList.h"
+#include "framework/core/ExitList.h"
+#include "framework/forms/Application.h"
 #include "platform/StartupMarks.h"
 
 #include <QTimer>

@@ -3,11 +3,11 @@
 #include "desktop/Just1_32.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"
-#include "framework/Form.h"
-#include "framework/Menus.h"
-#include "framework/Mouse.h"
-#include "framework/Panel.h"
-#include "framework/StdCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/Mouse.h"
+#include "framework/controls/Panel.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/forms/Form.h"
 #include "sound/Sndbtn.h"
 
 class KeypadDialler;

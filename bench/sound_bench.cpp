@@ -11,7 +11,7 @@
 
 #include "platform/MMSystem.h"
 #include "platform/PulseSoundOutput.h"
-#include "tests/audio/AudioRig.h"
+#include "tests/e2e/audio/AudioRig.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,11 +1,7 @@
-#include "desktop/DesktopClasses.h"
-
+// The desktop component classes a layout may name.
 #include "desktop/Just1_32.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"
-#include "framework/ClassRegistry.h"
+#include "framework/core/ClassRegistry.h"
 
-void registerDesktopClasses()
-{
-    RegisterClasses<TTaskIcon, TNoTask, TJustOne32>();
-}
+VOX_REGISTER_CLASSES(voxDesktopClasses, TTaskIcon, TNoTask, TJustOne32);

@@ -1,7 +1,7 @@
 #include "desktop/Just1_32.h"
 
 #include "desktop/InstanceChannel.h"
-#include "framework/ExitList.h"
+#include "framework/core/ExitList.h"
 #include "platform/desktop/WinBase.h"
 #include "platform/desktop/WinUser.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/NoTask.h"
 
-#include "framework/Application.h"
+#include "framework/forms/Application.h"
 #include "platform/desktop/WinUser.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Component.h"
+#include "framework/core/Component.h"
 
 #include <QObject>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "framework/Control.h"
-#include "framework/Events.h"
-#include "framework/Icon.h"
-#include "framework/Menus.h"
-#include "framework/Mouse.h"
+#include "framework/controls/Control.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/Mouse.h"
+#include "framework/core/Events.h"
+#include "framework/graphics/Icon.h"
 #include "platform/desktop/ShellAPI.h"
 
 #include <QIcon>

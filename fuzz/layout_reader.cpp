@@ -1,8 +1,8 @@
 // Reads any bytes as a layout into a test form: only framework exceptions may come out.
 
-#include "framework/Exceptions.h"
-#include "framework/Reader.h"
-#include "tests/layout/LayoutTestComponents.h"
+#include "framework/core/Exceptions.h"
+#include "framework/layout/Reader.h"
+#include "tests/framework/layout/LayoutTestComponents.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Any binary layout the tree reader accepts prints as text that compiles back
 // to the same bytes.
 
-#include "framework/Exceptions.h"
-#include "framework/LayoutText.h"
+#include "framework/core/Exceptions.h"
+#include "framework/layout/LayoutText.h"
 
 #include <QDir>
 #include <cstdint>

@@ -1,6 +1,5 @@
 #include "sound/Sndbtn.h"
-#include "framework/ClassRegistry.h"
-#include "framework/MemoryStream.h"
+#include "framework/core/MemoryStream.h"
 #include "platform/MMSystem.h"
 #include "sound/Waveplay.h"
 
@@ -30,9 +29,4 @@ void TSndBitBtn::Click()
     if (!takePress || !takePress(this))
         Play();
     TBitBtn::Click();
-}
-
-void registerSoundClasses()
-{
-    RegisterClass<TSndBitBtn>();
 }

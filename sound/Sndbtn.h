@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Buttons.h"
+#include "framework/controls/Buttons.h"
 #include "sound/Waveplay.h"
 
 #include <functional>
@@ -38,6 +38,3 @@ public:
 private:
     TWave *m_sound;
 };
-
-// Registers the sound key with the class registry.
-void registerSoundClasses();

@@ -1,7 +1,7 @@
 #include "sound/Waveplay.h"
-#include "framework/FileStream.h"
-#include "framework/Filer.h"
-#include "framework/MemoryStream.h"
+#include "framework/core/FileStream.h"
+#include "framework/core/Filer.h"
+#include "framework/core/MemoryStream.h"
 
 TWave::TWave() : m_store(std::make_shared<TMemoryStream>()) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/Events.h"
-#include "framework/Persistent.h"
+#include "framework/core/Events.h"
+#include "framework/core/Persistent.h"
 
 #include <QObject>
 #include <QString>

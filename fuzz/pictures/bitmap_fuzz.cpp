@@ -1,5 +1,5 @@
-#include "framework/Bitmap.h"
-#include "framework/MemoryStream.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/graphics/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>

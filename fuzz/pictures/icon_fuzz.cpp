@@ -1,5 +1,5 @@
-#include "framework/Icon.h"
-#include "framework/MemoryStream.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/graphics/Icon.h"
 
 #include <cstddef>
 #include <cstdint>

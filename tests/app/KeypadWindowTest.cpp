@@ -1,4 +1,4 @@
-#include "framework/Writer.h"
+#include "framework/layout/Writer.h"
 #include "tests/app/ProgramWindows.h"
 
 #include <QDir>

@@ -2,10 +2,9 @@
 
 #include "app/aboutu.h"
 #include "app/mainU.h"
-#include "desktop/DesktopClasses.h"
-#include "framework/Application.h"
-#include "framework/Buttons.h"
-#include "framework/MemoryStream.h"
+#include "framework/controls/Buttons.h"
+#include "framework/core/MemoryStream.h"
+#include "framework/forms/Application.h"
 #include "platform/testing/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
 
@@ -19,10 +18,6 @@ class ProgramWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        registerControlClasses();
-        registerFormClasses();
-        registerSoundClasses();
-        registerDesktopClasses();
         s_app = new TApplication(QStringLiteral("/usr/bin/voxaline"));
         Application = s_app;
         Application->SetTitle(QStringLiteral("Voxaline"));

@@ -1,6 +1,6 @@
-#include "framework/Bitmap.h"
-#include "framework/Icon.h"
-#include "tests/assets/AssetFiles.h"
+#include "framework/graphics/Bitmap.h"
+#include "framework/graphics/Icon.h"
+#include "tests/support/AssetFiles.h"
 #include "tools/picgen/PictureGen.h"
 
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "tests/assets/AssetFiles.h"
+#include "tests/support/AssetFiles.h"
 #include "tools/tonegen/DtmfTones.h"
 
 #include <QDir>

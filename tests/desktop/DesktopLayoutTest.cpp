@@ -1,11 +1,10 @@
-#include "desktop/DesktopClasses.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"
-#include "framework/Application.h"
-#include "framework/Buttons.h"
-#include "framework/LayoutText.h"
-#include "framework/Reader.h"
-#include "framework/Writer.h"
+#include "framework/controls/Buttons.h"
+#include "framework/forms/Application.h"
+#include "framework/layout/LayoutText.h"
+#include "framework/layout/Reader.h"
+#include "framework/layout/Writer.h"
 #include "platform/desktop/WinUser.h"
 #include "platform/desktop/testing/FakeNotificationArea.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
@@ -70,8 +69,6 @@ TTrayForm Form {
 
 TEST(DesktopLayout, TheKeypadWindowsComponentsLoadAndWork)
 {
-    registerControlClasses();
-    registerDesktopClasses();
     FakeNotificationArea shell;
     FakeWindowSystem desktop;
     TApplication app("/usr/bin/voxaline");
@@ -107,8 +104,6 @@ TEST(DesktopLayout, TheKeypadWindowsComponentsLoadAndWork)
 
 TEST(DesktopLayout, NewTrayIconAndHiderStoreEveryValueOfTheirOwn)
 {
-    registerControlClasses();
-    registerDesktopClasses();
     TTrayForm form;
     form.SetName("Form");
     auto *icon = new TTaskIcon(&form);

@@ -1,5 +1,5 @@
 #include "desktop/NoTask.h"
-#include "framework/Application.h"
+#include "framework/forms/Application.h"
 #include "platform/desktop/WinUser.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
 

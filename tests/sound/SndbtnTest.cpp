@@ -1,7 +1,7 @@
 #include "sound/Sndbtn.h"
-#include "framework/ClassRegistry.h"
-#include "framework/KeyRoutes.h"
-#include "framework/MemoryStream.h"
+#include "framework/controls/KeyRoutes.h"
+#include "framework/core/ClassRegistry.h"
+#include "framework/core/MemoryStream.h"
 #include "platform/testing/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
 
@@ -120,7 +120,6 @@ TEST_F(SoundKey, DestroyingTheKeyStopsTheSound)
 
 TEST(SoundKeyClass, LayoutsCreateItByName)
 {
-    registerSoundClasses();
     std::unique_ptr<TComponent> made(getComponentClass("tsndbitbtn").create(nullptr));
     auto *key = dynamic_cast<TSndBitBtn *>(made.get());
     ASSERT_TRUE(key);

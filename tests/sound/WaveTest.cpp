@@ -1,10 +1,10 @@
-#include "framework/Exceptions.h"
-#include "framework/FileStream.h"
-#include "framework/Filer.h"
-#include "framework/MemoryStream.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/FileStream.h"
+#include "framework/core/Filer.h"
+#include "framework/core/MemoryStream.h"
 #include "sound/Waveplay.h"
-#include "support/FailStream.h"
-#include "support/RecordingFiler.h"
+#include "tests/support/FailStream.h"
+#include "tests/support/RecordingFiler.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

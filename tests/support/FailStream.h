@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/MemoryStream.h"
+#include "framework/core/MemoryStream.h"
 
 #include <algorithm>
 

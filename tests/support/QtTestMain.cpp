@@ -1,4 +1,4 @@
-#include "framework/QtApplication.h"
+#include "framework/forms/QtApplication.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/Filer.h"
+#include "framework/core/Filer.h"
 
 #include <QByteArray>
 

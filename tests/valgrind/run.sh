@@ -25,13 +25,17 @@ memcheck=(valgrind --tool=memcheck --error-exitcode=99 --errors-for-leak-kinds=d
           --leak-check=full --show-leak-kinds=definite --num-callers=40
           --child-silent-after-fork=yes
           "--suppressions=$here/voxaline.supp")
-areas=(framework layout controls forms sound platform desktop app assets)
+# The unit test executables, by their folders under tests/.
+areas=(framework/core/core_tests framework/layout/layout_tests framework/graphics/graphics_tests
+       framework/controls/controls_tests framework/forms/forms_tests sound/sound_tests
+       platform/platform_tests desktop/desktop_tests app/app_tests assets/assets_tests)
 started=$SECONDS
 failed=()
 
 # --- the unit tests ----------------------------------------------------------
-run_unit() { # AREA
-    local exe=$build/tests/$1/$1_tests
+run_unit() { # AREA/EXECUTABLE
+    local exe=$build/tests/$1
+    set -- "$(basename "$1")"
     [[ -x $exe ]] || { echo "$1: no executable $exe" >"$out/$1.result"; return; }
     local t=$SECONDS rc=0
     QT_QPA_PLATFORM=offscreen VOX_SOURCE_DIR=$src \
@@ -49,7 +53,7 @@ export memcheck_args="${memcheck[*]}"
 printf '%s\n' "${areas[@]}" |
     xargs -P "${VOX_VALGRIND_JOBS:-$(nproc)}" -I{} bash -c \
         'read -ra memcheck <<<"$memcheck_args"; run_unit "$1"' _ {}
-for area in "${areas[@]}"; do
+for area in "${areas[@]##*/}"; do
     cat "$out/$area.result"
     grep -q ': exit 0 ' "$out/$area.result" || failed+=("$area")
 done

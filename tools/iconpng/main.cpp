@@ -6,7 +6,7 @@
 // decoded as the program decodes it; sizes above its own are the same pixels
 // enlarged by a whole factor, each pixel a square, so no size shows detail the
 // icon does not have.
-#include "framework/Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #include <QDir>
 #include <QFile>

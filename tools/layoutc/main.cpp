@@ -4,8 +4,8 @@
 //   layoutc compile IN.txt OUT.bin [--base-dir DIR] [--depfile OUT.d]
 //   layoutc print IN.bin
 
-#include "framework/Exceptions.h"
-#include "framework/LayoutText.h"
+#include "framework/core/Exceptions.h"
+#include "framework/layout/LayoutText.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,3 +1,0 @@
-#include "framework/Events.h"
-
-TEventBase::~TEventBase() = default;

@@ -1,3 +1,0 @@
-#include "framework/Filer.h"
-
-TFiler::~TFiler() = default;

@@ -1,0 +1,164 @@
+#include "framework/controls/KeyRoutes.h"
+#include "framework/controls/Control.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace KeyRoutes {
+
+namespace {
+
+Qt::KeyboardModifiers modifiersOf(const QKeyEvent *event)
+{
+    // The keypad flag only says where the key sits.
+    return event->modifiers() & ~Qt::KeypadModifier;
+}
+
+// The controls placed directly on the window, for a window that is not a
+// control itself.
+QList<TControl *> topControls(QWidget *window)
+{
+    QList<TControl *> list;
+    for (QObject *child : window->children())
+        if (TControl *control = asControl(child))
+            if (!control->Parent())
+                list.append(control);
+    return list;
+}
+
+// Offers a key to the window when it is a control, else to each control
+// placed directly on it until one takes it.
+template <class Take> bool offer(QWidget *window, Take take)
+{
+    if (TControl *control = asControl(window))
+        return take(control);
+    for (TControl *control : topControls(window))
+        if (take(control))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QChar typedCharacter(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = modifiersOf(event);
+    // Ctrl alone makes a command, not a character; Ctrl with Alt is how some
+    // layouts type their third-level characters.
+    if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier))
+        return {};
+    const QString text = event->text();
+    if (text.size() == 1 && text.at(0).isPrint())
+        return text.at(0);
+    if (mods & Qt::AltModifier) {
+        const int key = event->key();
+        if (key > 0x20 && key < 0x7F)
+            return QChar(key);
+    }
+    return {};
+}
+
+QChar mnemonicOf(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (caption.at(i + 1) != u'&')
+            return caption.at(i + 1);
+        ++i; // "&&" stands for itself
+    }
+    return {};
+}
+
+bool isAccel(QChar ch, const QString &caption)
+{
+    const QChar marked = mnemonicOf(caption);
+    return !marked.isNull() && !ch.isNull() && marked.toCaseFolded() == ch.toCaseFolded();
+}
+
+TControl *focusedControl(QWidget *window)
+{
+    for (QWidget *w = window->focusWidget(); w && w != window; w = w->parentWidget())
+        if (TControl *control = asControl(w))
+            return control->windowed() ? control : nullptr;
+    return nullptr;
+}
+
+bool mnemonic(QWidget *window, QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && (modifiersOf(event) & Qt::AltModifier))
+        return false;
+    const QChar ch = typedCharacter(event);
+    if (ch.isNull())
+        return false;
+    return offer(window, [ch](TControl *control) { return control->DialogChar(ch); });
+}
+
+bool dialogKey(QWidget *window, QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
+        return false;
+    if (modifiersOf(event) != Qt::NoModifier)
+        return false;
+    return offer(window, [event](TControl *control) { return control->DialogKey(event); });
+}
+
+bool arrow(QWidget *window, QKeyEvent *event)
+{
+    bool forward = false;
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        forward = true;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        break;
+    default:
+        return false;
+    }
+    if (modifiersOf(event) & Qt::AltModifier)
+        return false;
+    TControl *current = focusedControl(window);
+    if (!current)
+        return false;
+    if (TControl *container = current->Parent())
+        if (TControl *next = container->FindNextControl(current, forward, false, true))
+            next->widget()->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool tab(QWidget *window, bool forward)
+{
+    TControl *root = asControl(window);
+    if (!root)
+        return false;
+    TControl *next = root->FindNextControl(focusedControl(window), forward, true, false);
+    if (!next)
+        return false;
+    next->widget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool focusFirst(QWidget *window)
+{
+    TControl *root = asControl(window);
+    if (!root)
+        return false;
+    TControl *first = root->FindNextControl(nullptr, true, true, false);
+    if (!first)
+        return false;
+    first->widget()->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
+}
+
+bool dispatch(QWidget *window, QKeyEvent *event)
+{
+    const bool taken = arrow(window, event) || dialogKey(window, event) || mnemonic(window, event);
+    if (taken)
+        event->accept();
+    return taken;
+}
+
+} // namespace KeyRoutes

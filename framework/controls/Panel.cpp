@@ -1,0 +1,173 @@
+#include "framework/controls/Panel.h"
+#include "framework/graphics/Colors.h"
+
+#include "platform/StartupMarks.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+
+TPanel::TPanel(TComponent *owner) : TWinControl(owner)
+{
+    SetBounds(0, 0, 185, 41);
+}
+
+TPanel::~TPanel() = default;
+
+void TPanel::SetAlign(TAlign align)
+{
+    if (align == m_align)
+        return;
+    m_align = align;
+    realignParent(this);
+}
+
+void TPanel::SetAlignment(TAlignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
+void TPanel::SetBevelInner(TBevelCut bevel)
+{
+    if (bevel == m_bevelInner)
+        return;
+    m_bevelInner = bevel;
+    realign();
+    update();
+}
+
+void TPanel::SetBevelOuter(TBevelCut bevel)
+{
+    if (bevel == m_bevelOuter)
+        return;
+    m_bevelOuter = bevel;
+    realign();
+    update();
+}
+
+void TPanel::SetBevelWidth(int width)
+{
+    width = std::max(1, width);
+    if (width == m_bevelWidth)
+        return;
+    m_bevelWidth = width;
+    realign();
+    update();
+}
+
+void TPanel::SetBorderWidth(int width)
+{
+    width = std::max(0, width);
+    if (width == m_borderWidth)
+        return;
+    m_borderWidth = width;
+    realign();
+    update();
+}
+
+void TPanel::SetBounds(int left, int top, int width, int height)
+{
+    const QSize before = size();
+    TWinControl::SetBounds(left, top, width, height);
+    if (size() != before)
+        realign();
+    realignParent(this);
+}
+
+void TPanel::SetVisible(bool visible)
+{
+    if (visible == Visible())
+        return;
+    TWinControl::SetVisible(visible);
+    realignParent(this);
+}
+
+void TPanel::Loaded()
+{
+    TWinControl::Loaded();
+    realign();
+}
+
+QRect TPanel::alignRect() const
+{
+    int inset = m_borderWidth;
+    if (m_bevelOuter != bvNone)
+        inset += m_bevelWidth;
+    if (m_bevelInner != bvNone)
+        inset += m_bevelWidth;
+    return rect().adjusted(inset, inset, -inset, -inset);
+}
+
+void TPanel::frame3D(QPainter &painter, QRect &rect, const QColor &topLeft,
+                     const QColor &bottomRight, int width)
+{
+    for (int i = 0; i < width && rect.width() > 0 && rect.height() > 0; ++i) {
+        const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
+        painter.setPen(topLeft);
+        painter.drawLine(l, t, r - 1, t);
+        painter.drawLine(l, t, l, b - 1);
+        painter.setPen(bottomRight);
+        painter.drawLine(r, t, r, b);
+        painter.drawLine(l, b, r, b);
+        rect.adjust(1, 1, -1, -1);
+    }
+}
+
+void TPanel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QColor face = ColorToQColor(clBtnFace);
+    const QColor light = ColorToQColor(clBtnHighlight);
+    const QColor shadow = ColorToQColor(clBtnShadow);
+    auto bevel = [&](QRect &r, TBevelCut cut) {
+        if (cut == bvRaised)
+            frame3D(painter, r, light, shadow, m_bevelWidth);
+        else if (cut == bvLowered)
+            frame3D(painter, r, shadow, light, m_bevelWidth);
+    };
+
+    QRect r = rect();
+    painter.fillRect(r, face);
+    bevel(r, m_bevelOuter);
+    r.adjust(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
+    bevel(r, m_bevelInner);
+
+    if (Caption().isEmpty())
+        return;
+    // One line high, centred from top to bottom within the bevels.
+    markStartupOnce("first text measured");
+    const QFontMetrics metrics(font());
+    const int lineHeight = metrics.height();
+    const QRect line(r.left(), r.top() + (r.height() - lineHeight) / 2, r.width(), lineHeight);
+    int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
+             : m_alignment == taRightJustify ? Qt::AlignRight
+                                             : Qt::AlignHCenter;
+    painter.setFont(font());
+    painter.setPen(Font()->qcolor());
+    painter.drawText(line, flags, Caption());
+}
+
+void TPanel::resizeEvent(QResizeEvent *event)
+{
+    TWinControl::resizeEvent(event);
+    realign();
+}
+
+void TPanel::textChanged()
+{
+    update();
+}
+
+void TPanel::fontChanged()
+{
+    update();
+}
+
+void TPanel::realign()
+{
+    AlignControls(this);
+}

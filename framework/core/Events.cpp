@@ -1,0 +1,3 @@
+#include "framework/core/Events.h"
+
+TEventBase::~TEventBase() = default;

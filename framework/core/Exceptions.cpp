@@ -1,0 +1,22 @@
+#include "framework/core/Exceptions.h"
+
+Exception::Exception(QString message)
+    : m_message(std::move(message)), m_utf8(m_message.toStdString())
+{
+}
+
+QString formatMessage(const char *fmt, std::initializer_list<QString> args)
+{
+    const QString text = QString::fromLatin1(fmt);
+    QString out;
+    auto arg = args.begin();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 1 < text.size() && text[i + 1] == u's' && arg != args.end()) {
+            out += *arg++;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

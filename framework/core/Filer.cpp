@@ -1,0 +1,3 @@
+#include "framework/core/Filer.h"
+
+TFiler::~TFiler() = default;

@@ -1,0 +1,550 @@
+#include "framework/forms/Form.h"
+#include "framework/controls/Align.h"
+#include "framework/forms/Application.h"
+#include "framework/layout/Reader.h"
+#include "platform/desktop/WinUser.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+QHash<QByteArray, QByteArray> &formLayouts()
+{
+    static QHash<QByteArray, QByteArray> layouts;
+    return layouts;
+}
+
+// What a modal loop's exit code says when the form ended it; anything else
+// means the application is quitting.
+constexpr int ModalLoopEnded = 1;
+
+// What a person does to a window: input, and the close box.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::Close:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// While a form is shown modally, the forms that were visible and enabled
+// when it opened take no input: what the mouse and keyboard do to them is
+// dropped, and a click on one brings the modal form forward. They keep
+// their look and their focused controls. Every other window (the tray
+// icon's, menus, message boxes) goes on working, as Qt's own application
+// modality would not allow.
+class TForm::ModalBlocker : public QObject {
+public:
+    explicit ModalBlocker(TForm *modal) : m_modal(modal)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *form = qobject_cast<TForm *>(w))
+                if (form != modal && form->isVisible() && form->isEnabled())
+                    m_disabled.append(form);
+        qApp->installEventFilter(this);
+    }
+    ~ModalBlocker() override { qApp->removeEventFilter(this); }
+
+    bool disables(const QWidget *window) const
+    {
+        for (const QPointer<QWidget> &w : m_disabled)
+            if (w == window)
+                return true;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!isUserInput(event->type()) || !watched->isWidgetType())
+            return false;
+        if (!disables(static_cast<QWidget *>(watched)->window()))
+            return false;
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_modal->raise();
+            m_modal->activateWindow();
+        }
+        // A close event counts as accepted unless refused.
+        event->ignore();
+        return true;
+    }
+
+private:
+    TForm *m_modal;
+    QList<QPointer<QWidget>> m_disabled;
+};
+
+void registerFormLayout(const QByteArray &className, const QByteArray &layout)
+{
+    formLayouts().insert(className, layout);
+}
+
+TForm::TForm(TComponent *owner) : TWinControl(owner), m_icon(std::make_unique<TIcon>())
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // A form is hidden until something shows it.
+    TControl::SetVisible(false);
+    applyWindowFlags();
+    resize(320, 240);
+    connect(m_icon.get(), &TIcon::changed, this, [this] { applyIcon(); });
+    applyIcon();
+    registerEvent("OnCreate", &OnCreate);
+    registerEvent("OnClose", &OnClose);
+}
+
+TForm::~TForm() = default;
+
+void TForm::AfterConstruction()
+{
+    if (!m_creating)
+        return;
+    const QByteArray className = metaObject()->className();
+    const auto registered = formLayouts().constFind(className);
+    if (registered != formLayouts().cend())
+        readLayout(this, *registered);
+    else if (!readLayoutResource(this, QString::fromLatin1(className)) &&
+             metaObject() != &TForm::staticMetaObject)
+        throw EResNotFound(formatMessage(Msg::ResNotFound, {QString::fromLatin1(className)}));
+
+    // The native window exists from here on (handlers may need it), marked
+    // to stay off the taskbar whenever it shows.
+    keepOffTaskbar(this);
+    m_creating = false;
+    try {
+        OnCreate(this);
+    } catch (...) {
+        if (!Application)
+            throw;
+        Application->HandleException(this);
+    }
+    if (Visible())
+        Show();
+}
+
+// -- Published values --------------------------------------------------------
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (style == m_borderStyle)
+        return;
+    m_borderStyle = style;
+    applyWindowFlags();
+    setClientSize(width(), height());
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    if (icons == m_borderIcons)
+        return;
+    m_borderIcons = icons;
+    applyWindowFlags();
+}
+
+void TForm::SetClientWidth(int width)
+{
+    setClientSize(width, height());
+}
+
+void TForm::SetClientHeight(int height)
+{
+    setClientSize(width(), height);
+}
+
+void TForm::SetPosition(TPosition position)
+{
+    if (position != m_position)
+        m_position = position;
+}
+
+void TForm::SetIcon(TIcon *icon)
+{
+    m_icon->Assign(icon);
+}
+
+void TForm::SetKeyPreview(bool preview)
+{
+    if (preview != m_keyPreview)
+        m_keyPreview = preview;
+}
+
+void TForm::SetModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_modalLoop)
+        m_modalLoop->exit(ModalLoopEnded);
+}
+
+void TForm::SetPixelsPerInch(int value)
+{
+    if (value != m_pixelsPerInch)
+        m_pixelsPerInch = value;
+}
+
+void TForm::SetTextHeight(int value)
+{
+    if (value != m_textHeight)
+        m_textHeight = value;
+}
+
+QRect TForm::BoundsRect() const
+{
+    // pos() knows whether a position given before the window manager framed
+    // the window has been applied to the frame yet; frameGeometry() does not.
+    return {pos(), frameGeometry().size()};
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(left, top);
+    setClientSize(width - frameExtra.width(), height - frameExtra.height());
+}
+
+void TForm::SetVisible(bool visible)
+{
+    if (m_creating) {
+        TControl::SetVisible(visible);
+        return;
+    }
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+bool TForm::fixedSize() const
+{
+    return m_borderStyle != bsSizeable && m_borderStyle != bsSizeToolWin;
+}
+
+void TForm::setClientSize(int width, int height)
+{
+    const QSize size(std::max(0, width), std::max(0, height));
+    if (fixedSize()) {
+        setFixedSize(size);
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        resize(size);
+    }
+    // A hidden window gets its resize event only when it shows.
+    AlignControls(this);
+}
+
+void TForm::applyWindowFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    if (m_borderStyle == bsNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        const bool boxes = m_borderStyle == bsSingle || m_borderStyle == bsSizeable;
+        if (m_borderIcons & biSystemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (boxes && (m_borderIcons & biMinimize))
+                flags |= Qt::WindowMinimizeButtonHint;
+            if (boxes && (m_borderIcons & biMaximize))
+                flags |= Qt::WindowMaximizeButtonHint;
+            if (m_borderIcons & biHelp)
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    if (flags == windowFlags())
+        return;
+    // Qt hides a window whose flags change.
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        QWidget::show();
+}
+
+void TForm::applyIcon()
+{
+    if (!m_icon->Empty())
+        setWindowIcon(m_icon->toQIcon());
+    else if (Application && !Application->Icon()->Empty())
+        setWindowIcon(Application->Icon()->toQIcon());
+    else
+        setWindowIcon(QIcon());
+}
+
+void TForm::textChanged()
+{
+    setWindowTitle(Caption());
+}
+
+// -- Showing and closing ----------------------------------------------------
+
+void TForm::centreOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+}
+
+bool TForm::frameKnown() const
+{
+    return frameGeometry().size() != size();
+}
+
+void TForm::placeFrameOnce()
+{
+    if (!m_placeFrame || !frameKnown())
+        return;
+    m_placeFrame = false;
+    // The client area was placed where the frame was meant to be; a window
+    // moved meanwhile, or framed in place already, stays where it is.
+    if (pos() == m_framePos || geometry().topLeft() != m_framePos)
+        return;
+    if (m_position == poScreenCenter)
+        centreOnScreen();
+    else
+        move(m_framePos);
+}
+
+void TForm::Show()
+{
+    TControl::SetVisible(true);
+    // Flag changes may have given the window a new native window.
+    keepOffTaskbar(this);
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible()) {
+        if (!m_shownBefore) {
+            if (m_position == poScreenCenter)
+                centreOnScreen();
+            m_placeFrame = !frameKnown();
+            m_framePos = pos();
+        }
+        m_shownBefore = true;
+        QWidget::show();
+    } else {
+        // Another program may have hidden the window without Qt noticing:
+        // map it again, off the taskbar as ever.
+        const HWND handle = HWND(winId());
+        setSkipTaskbar(handle);
+        ShowWindow(handle, SW_SHOW);
+    }
+    raise();
+    activateWindow();
+    // Hidden and shown again before the window system said anything, the
+    // window is still the focus window to Qt's platform side, which then
+    // sees no change to report: the widget side stays without an active
+    // window (and so without keyboard input) unless told here.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(this);
+        QT_WARNING_POP
+    }
+}
+
+void TForm::Hide()
+{
+    TControl::SetVisible(false);
+    QWidget::hide();
+}
+
+void TForm::Release()
+{
+    deleteLater();
+}
+
+void TForm::Close()
+{
+    if (m_modal) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    TCloseAction action = caHide;
+    OnClose(this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        setWindowState(windowState() | Qt::WindowMinimized);
+        break;
+    case caFree:
+        Release();
+        break;
+    case caNone:
+        break;
+    }
+}
+
+bool TForm::closeModal()
+{
+    TCloseAction action = caHide;
+    try {
+        OnClose(this, action);
+    } catch (...) {
+        m_modalResult = mrNone;
+        if (!Application)
+            throw;
+        Application->HandleException(this);
+        return false;
+    }
+    if (action == caNone) {
+        m_modalResult = mrNone;
+        return false;
+    }
+    if (action == caFree)
+        m_freeAfterModal = true;
+    return true;
+}
+
+int TForm::ShowModal()
+{
+    if (isVisible() || !isEnabled() || m_modal)
+        throw EInvalidOperation(QString::fromLatin1(Msg::CannotShowModal));
+
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    m_modal = true;
+    m_modalResult = mrNone;
+    m_freeAfterModal = false;
+    auto blocker = std::make_unique<ModalBlocker>(this);
+
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    auto finish = [&] {
+        m_modalLoop = nullptr;
+        Hide();
+        blocker.reset();
+        m_modal = false;
+        if (previous && previous != this && previous->isVisible())
+            previous->activateWindow();
+    };
+    try {
+        Show();
+        while (true) {
+            if (Application && Application->Terminated()) {
+                m_modalResult = mrCancel;
+                break;
+            }
+            if (m_modalResult != mrNone) {
+                if (closeModal())
+                    break;
+                continue;
+            }
+            if (loop.exec(QEventLoop::DialogExec) != ModalLoopEnded && m_modalResult == mrNone) {
+                // The application is quitting.
+                m_modalResult = mrCancel;
+                break;
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    const int result = m_modalResult;
+    finish();
+    if (m_freeAfterModal)
+        Release();
+    return result;
+}
+
+void TForm::GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root)
+{
+    TWinControl::GetChildren(proc, root);
+    if (root != this)
+        return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *component = Components(i);
+        if (!component->HasParent())
+            proc(component);
+    }
+}
+
+void TForm::Loaded()
+{
+    TWinControl::Loaded();
+    AlignControls(this);
+}
+
+bool TForm::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+        // Keeps Visible true to what shows, however it came about.
+        TControl::SetVisible(isVisible());
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        placeFrameOnce();
+        break;
+    case QEvent::WindowStateChange:
+        // A window manager may minimise a modal form although it offers no
+        // minimise box; with no taskbar button to come back from, the forms
+        // it disables would stay deaf. It comes straight back.
+        if (m_modal && (windowState() & Qt::WindowMinimized))
+            QTimer::singleShot(0, this, [this] {
+                if (!m_modal || !(windowState() & Qt::WindowMinimized))
+                    return;
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            });
+        break;
+    default:
+        break;
+    }
+    return TWinControl::event(event);
+}
+
+void TForm::closeEvent(QCloseEvent *event)
+{
+    // The close box, the window manager's close and Alt+F4 all arrive here;
+    // the close action decides, never Qt.
+    event->ignore();
+    Close();
+}
+
+void TForm::resizeEvent(QResizeEvent *event)
+{
+    TWinControl::resizeEvent(event);
+    AlignControls(this);
+}

@@ -1,0 +1,130 @@
+#include "framework/graphics/Font.h"
+
+#include <QStringList>
+#include <cmath>
+
+void registerFontSubstitutes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Faces with the widths of the named ones. The 8-point "MS Sans Serif"
+    // sets text as wide as the Arial widths at 11 pixels, with a line of 12
+    // to 13; a wider fallback would wrap the memo's lines.
+    const struct {
+        const char *family;
+        const char *substitutes[3];
+    } table[] = {
+        {"MS Sans Serif", {"Liberation Sans", "Arimo", "Arial"}},
+        {"Arial", {"Liberation Sans", "Arimo", nullptr}},
+        {"Times New Roman", {"Liberation Serif", "Tinos", nullptr}},
+        {"Courier New", {"Liberation Mono", "Cousine", nullptr}},
+    };
+    for (const auto &entry : table) {
+        QStringList list;
+        for (const char *name : entry.substitutes)
+            if (name)
+                list += QString::fromLatin1(name);
+        QFont::insertSubstitutions(QString::fromLatin1(entry.family), list);
+    }
+}
+
+TFont::TFont() = default;
+TFont::~TFont() = default;
+
+void TFont::SetColor(TColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    Changed();
+}
+
+void TFont::SetHeight(int height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    Changed();
+}
+
+void TFont::SetName(const QString &name)
+{
+    if (name == m_name || name.isEmpty())
+        return;
+    m_name = name;
+    Changed();
+}
+
+void TFont::SetStyle(TFontStyles style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    Changed();
+}
+
+int TFont::Size() const
+{
+    return int(std::lround(-m_height * 72.0 / PixelsPerInch));
+}
+
+void TFont::SetSize(int points)
+{
+    SetHeight(-int(std::lround(points * double(PixelsPerInch) / 72.0)));
+}
+
+void TFont::Assign(TPersistent *source)
+{
+    auto *other = dynamic_cast<TFont *>(source);
+    if (!other) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (*other == *this)
+        return;
+    m_color = other->m_color;
+    m_height = other->m_height;
+    m_name = other->m_name;
+    m_style = other->m_style;
+    Changed();
+}
+
+bool TFont::operator==(const TFont &other) const
+{
+    return m_color == other.m_color && m_height == other.m_height && m_name == other.m_name &&
+           m_style == other.m_style;
+}
+
+QFont TFont::qfont() const
+{
+    registerFontSubstitutes();
+    QFont font;
+    font.setFamilies({m_name});
+    const QString lower = m_name.toLower();
+    if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
+        font.setStyleHint(QFont::Monospace);
+    else if (lower.contains(QLatin1String("times")) || lower.contains(QLatin1String("roman")) ||
+             (lower.contains(QLatin1String("serif")) && !lower.contains(QLatin1String("sans"))))
+        font.setStyleHint(QFont::Serif);
+    else
+        font.setStyleHint(QFont::SansSerif);
+    // A positive height counts the internal leading, about a fifth of the cell.
+    // Zero asks for the default height.
+    int pixels = m_height < 0 ? -m_height : int(std::lround(m_height * 0.8));
+    if (pixels <= 0)
+        pixels = 11;
+    font.setPixelSize(pixels);
+    font.setBold(m_style & fsBold);
+    font.setItalic(m_style & fsItalic);
+    font.setUnderline(m_style & fsUnderline);
+    font.setStrikeOut(m_style & fsStrikeOut);
+    return font;
+}
+
+void TFont::Changed()
+{
+    emit changed();
+    OnChange(this);
+}
