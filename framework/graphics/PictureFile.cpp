@@ -1,8 +1,8 @@
 #include "framework/graphics/PictureFile.h"
 #include "framework/core/FileStream.h"
 #include "framework/core/Filer.h"
-#include "framework/graphics/Graphics.h"
 #include "framework/core/Stream.h"
+#include "framework/graphics/Graphics.h"
 
 TPictureFile::TPictureFile(const Format &format, QObject *parent)
     : QObject(parent), m_format(format)
