@@ -38,7 +38,10 @@ trap 'kill -9 $pid 2>/dev/null || true' EXIT
 [[ $found_win == "$app_win" ]] || fail "FindWindowA found $found_win, not the application window $app_win"
 wait_for 10 "the window is shown off the taskbar" shown_off_taskbar "$form_win"
 unmapped "$app_win" || fail "the application window is still mapped"
-xprop -id "$form_win" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "not the layout's icon"
+# Read whole first: the icons' text is longer than a pipe holds, and grep
+# leaving at its match would end xprop by SIGPIPE, failing the pipeline.
+icons=$(xprop -id "$form_win" _NET_WM_ICON)
+grep -q 'Icon (32 x 32)' <<<"$icons" || fail "not the layout's icon"
 
 # Centred on the screen, frame included: the frame's middle is the screen's
 # to a pixel (the window is placed again once its frame is known).
