@@ -57,8 +57,9 @@ centred() {
     dy=$(((cy - ft) + (ch + ft + fb) / 2 - sy / 2))
     ((dx * dx <= 1 && dy * dy <= 1))
 }
-wait_for 10 "the window is centred, frame included" centred
-centred
+# Waited for here rather than by wait_for, so that a failure says by how much.
+for ((i = 0; i < 200; i++)); do centred && break || sleep 0.05; done
+centred || fail "not centred after 10 s: the frame's middle is off the screen's by $dx,$dy (frame extents $fl $fr $ft $fb)"
 ((cw == 300 && ch == 170)) || fail "client area ${cw}x$ch, not 300x170"
 
 # Not resizable: the smallest and largest sizes are the same, and the window
