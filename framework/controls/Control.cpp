@@ -1,5 +1,6 @@
 #include "framework/controls/Control.h"
 #include "framework/controls/KeyRoutes.h"
+#include "platform/StartupMarks.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -281,6 +282,8 @@ bool TControl::DialogKey(QKeyEvent *event)
 void TControl::applyFont()
 {
     m_widget->setFont(m_font->qfont());
+    // The first font made reads the system's font list.
+    markStartupOnce("font list read");
     // Disabled text keeps the style's own colour.
     QPalette palette = m_widget->palette();
     const QColor color = m_font->qcolor();

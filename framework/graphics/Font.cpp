@@ -1,5 +1,8 @@
 #include "framework/graphics/Font.h"
 
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 
@@ -29,6 +32,50 @@ void registerFontSubstitutes()
         QFont::insertSubstitutions(QString::fromLatin1(entry.family), list);
     }
 }
+
+namespace {
+
+// The family to ask Qt for: the named one when this system has it, else its
+// first installed substitute, else the name as it is (Qt then falls back by
+// kind). Qt would reach the same face from the name, but only after sorting
+// every installed face by likeness (once for the name and again for the
+// substitute, per style and script) although the substitute was known; an
+// installed family is taken at once, and its fallbacks for characters it
+// lacks are looked up only when such a character comes. One answer per name,
+// from the families installed when the first font was made.
+QString installedFamily(const QString &name)
+{
+    if (!qGuiApp)
+        return name;
+    static QHash<QString, QString> resolved;
+    if (const auto found = resolved.constFind(name); found != resolved.cend())
+        return *found;
+    // By case-folded name; Qt keeps substitutes in lower case.
+    static const QHash<QString, QString> installed = [] {
+        QHash<QString, QString> families;
+        for (QString family : QFontDatabase::families()) {
+            // "Family [Foundry]" where two foundries share a family name.
+            if (const qsizetype bracket = family.indexOf(QLatin1String(" [")); bracket > 0)
+                family.truncate(bracket);
+            families.insert(family.toCaseFolded(), family);
+        }
+        return families;
+    }();
+    QString family = name;
+    if (!installed.contains(name.toCaseFolded())) {
+        for (const QString &substitute : QFont::substitutes(name)) {
+            if (const auto found = installed.constFind(substitute.toCaseFolded());
+                found != installed.cend()) {
+                family = *found;
+                break;
+            }
+        }
+    }
+    resolved.insert(name, family);
+    return family;
+}
+
+} // namespace
 
 TFont::TFont() = default;
 TFont::~TFont() = default;
@@ -101,7 +148,7 @@ QFont TFont::qfont() const
 {
     registerFontSubstitutes();
     QFont font;
-    font.setFamilies({m_name});
+    font.setFamilies({installedFamily(m_name)});
     const QString lower = m_name.toLower();
     if (lower.contains(QLatin1String("courier")) || lower.contains(QLatin1String("mono")))
         font.setStyleHint(QFont::Monospace);
