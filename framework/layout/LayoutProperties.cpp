@@ -2,13 +2,16 @@
 #include "framework/core/Component.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMetaEnum>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -97,15 +100,50 @@ bool isObjectProperty(const QMetaProperty &prop)
     return prop.metaType().flags().testFlag(QMetaType::PointerToQObject);
 }
 
+namespace {
+
+// A class's properties by lower-case name, the newest declaration of each
+// name (a derived class's property hides its base's): all of them, and the
+// published ones. A layout asks each class for the same few names again and
+// again, and a form for the name of each of its components; looking through
+// the properties makes a description of each one it passes, so each class
+// is looked through once.
+struct PropertyNames {
+    QHash<QByteArray, QMetaProperty> all;
+    QHash<QByteArray, QMetaProperty> published;
+};
+
+QMetaProperty findProperty(const QMetaObject *meta, const QByteArray &name, bool published)
+{
+    static QMutex lock;
+    static QHash<const QMetaObject *, PropertyNames> classes;
+    const QMutexLocker locker(&lock);
+    auto names = classes.constFind(meta);
+    if (names == classes.cend()) {
+        PropertyNames found;
+        for (int i = meta->propertyCount() - 1; i >= 0; --i) {
+            const QMetaProperty prop = meta->property(i);
+            const QByteArray key = QByteArray(prop.name()).toLower();
+            if (!found.all.contains(key))
+                found.all.insert(key, prop);
+            if (isPublishedProperty(prop) && !found.published.contains(key))
+                found.published.insert(key, prop);
+        }
+        names = classes.insert(meta, found);
+    }
+    return (published ? names->published : names->all).value(name.toLower());
+}
+
+} // namespace
+
 QMetaProperty findPublishedProperty(const QMetaObject *meta, const QByteArray &name)
 {
-    // Newest declaration first, as a derived class's property hides its base's.
-    for (int i = meta->propertyCount() - 1; i >= 0; --i) {
-        const QMetaProperty prop = meta->property(i);
-        if (isPublishedProperty(prop) && qstricmp(prop.name(), name.constData()) == 0)
-            return prop;
-    }
-    return {};
+    return findProperty(meta, name, true);
+}
+
+QMetaProperty findNamedProperty(const QMetaObject *meta, const QByteArray &name)
+{
+    return findProperty(meta, name, false);
 }
 
 QObject *ownedObjectValue(const QMetaProperty &prop, const QObject *holder)

@@ -24,6 +24,8 @@ bool isObjectProperty(const QMetaProperty &prop);
 // The published property of that name, matched without regard to ASCII case;
 // an invalid QMetaProperty when there is none.
 QMetaProperty findPublishedProperty(const QMetaObject *meta, const QByteArray &name);
+// The same among all properties, published or not.
+QMetaProperty findNamedProperty(const QMetaObject *meta, const QByteArray &name);
 // The object held by an object property when it is an owned part of its
 // holder (not a component, which a reference would point to); null otherwise.
 QObject *ownedObjectValue(const QMetaProperty &prop, const QObject *holder);

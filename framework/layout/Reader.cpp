@@ -91,18 +91,12 @@ void TReader::setReference(TComponent *component)
     if (component->Name().isEmpty())
         return;
     QObject *rootObject = m_root->object();
-    const QMetaObject *meta = rootObject->metaObject();
-    const QByteArray name = component->Name().toLatin1();
-    for (int i = meta->propertyCount() - 1; i >= 0; --i) {
-        const QMetaProperty prop = meta->property(i);
-        if (qstricmp(prop.name(), name.constData()) != 0)
-            continue;
-        if (!isObjectProperty(prop) || !prop.isWritable())
-            return;
-        if (!prop.write(rootObject, QVariant::fromValue(component->object())))
-            failValue(); // the reference's class does not fit the component
+    const QMetaProperty prop =
+        findNamedProperty(rootObject->metaObject(), component->Name().toLatin1());
+    if (!prop.isValid() || !isObjectProperty(prop) || !prop.isWritable())
         return;
-    }
+    if (!prop.write(rootObject, QVariant::fromValue(component->object())))
+        failValue(); // the reference's class does not fit the component
 }
 
 void TReader::readProperties(TComponent *component)
