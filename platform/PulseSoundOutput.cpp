@@ -22,12 +22,6 @@ using std::chrono::microseconds;
 
 namespace {
 
-// The buffer asked of the server. The first sample is heard soon after the
-// press whatever its size: playback starts on the first bytes (prebuf), and
-// the whole tone is written at once. PipeWire runs its graph at a period of
-// about a quarter of it: at 20 ms (a 5 ms period) a busy machine dropped one
-// period of a tone now and then, splitting it in two.
-constexpr microseconds TargetLatency{60000};
 // Sounds go to the server in pieces this long (a tone in one), far ahead of
 // what it asks for, so that a busy machine cannot starve them.
 constexpr microseconds WritePiece{4000000};
@@ -270,7 +264,8 @@ pa_stream *PulseSoundOutput::Impl::newStream(const pa_sample_spec &format, pa_st
         return nullptr;
     pa_buffer_attr attr;
     attr.maxlength = ServerDefault;
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(TargetLatency.count()), &format));
+    attr.tlength =
+        std::uint32_t(pa_usec_to_bytes(pa_usec_t(microseconds(BufferTime).count()), &format));
     // Play as soon as the first bytes arrive: the server would otherwise
     // hold a short tone back until it had a full buffer.
     attr.prebuf = std::uint32_t(pa_frame_size(&format));

@@ -13,6 +13,14 @@
 // answering, sounds wait only briefly for a new connection to it.
 class PulseSoundOutput : public SoundOutput {
 public:
+    // The buffer asked of the server for each sound. PipeWire runs its graph
+    // at a period of about a quarter of it: at 20 ms (a 5 ms period) a busy
+    // machine dropped one period of a tone now and then, splitting it in two.
+    // The first sample is heard soon after the press whatever its size:
+    // playback starts on the first bytes, and the whole tone is written at
+    // once.
+    static constexpr std::chrono::milliseconds BufferTime{60};
+
     struct Timing {
         // To connect, or to have a stream ready for the first bytes.
         std::chrono::milliseconds setup{500};

@@ -1,5 +1,6 @@
 #include "tests/e2e/audio/AudioRig.h"
 #include "platform/LittleEndian.h"
+#include "platform/PulseSoundOutput.h"
 
 #include <algorithm>
 #include <atomic>
@@ -470,7 +471,7 @@ struct MonitorRecorder::PassiveStream {
 
 milliseconds recorderLatency(ServerKind kind)
 {
-    return kind == ServerKind::PipeWire ? milliseconds(60) : milliseconds(5);
+    return kind == ServerKind::PipeWire ? PulseSoundOutput::BufferTime : milliseconds(5);
 }
 
 MonitorRecorder::MonitorRecorder(const PulseServer &server, bool passive,

@@ -131,7 +131,7 @@ private:
 // whole graph at the shortest period any client asks: 5 ms there would run
 // the player at a period the program does not ask for, and a busy machine
 // then drops one period of a tone now and then (seen as a tone split in
-// two); it is asked what the program asks.
+// two); it is asked what the program asks (PulseSoundOutput::BufferTime).
 milliseconds recorderLatency(ServerKind kind);
 
 class MonitorRecorder {
