@@ -55,6 +55,10 @@ TApplication::TApplication(const QString &exePath)
     : TComponent(nullptr), m_handle(std::make_unique<ApplicationWindow>(this)),
       m_icon(std::make_unique<TIcon>())
 {
+    // A control asked for its window (the tray icon's) gets one, and so do
+    // its parents; its siblings stay drawn by their window, where Qt would
+    // give each its own X window, to be made, painted and mapped one by one.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     m_handle->setWindowTitle(provisionalTitle(exePath));
     QFile mainIcon(QStringLiteral(":/MAINICON"));
     if (mainIcon.open(QIODevice::ReadOnly)) {

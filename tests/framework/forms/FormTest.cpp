@@ -154,6 +154,22 @@ TEST(Form, PanelsStackAtTheirEdgesAndTheLastFillsTheRest)
     EXPECT_EQ(w.keypad->Panel2->BoundsRect(), QRect(0, 36, 145, 264));
 }
 
+// A control that needs a window of its own (the tray icon's is named to the
+// shell) gets one with its parents, and no other control does.
+TEST(Form, AControlsOwnWindowLeavesTheOthersWithout)
+{
+    TwoWindowApp w;
+    w.keypad->btnAbout->winId();
+    for (QWidget *native :
+         {static_cast<QWidget *>(w.keypad), static_cast<QWidget *>(w.keypad->Panel1),
+          static_cast<QWidget *>(w.keypad->btnAbout)})
+        EXPECT_NE(native->internalWinId(), 0u) << native->objectName().toStdString();
+    for (QWidget *drawn :
+         {static_cast<QWidget *>(w.keypad->btnHide), static_cast<QWidget *>(w.keypad->Panel2),
+          static_cast<QWidget *>(w.keypad->Panel3), static_cast<QWidget *>(w.keypad->btn1)})
+        EXPECT_EQ(drawn->internalWinId(), 0u) << drawn->objectName().toStdString();
+}
+
 TEST(Form, WindowSettingsFromTheLayout)
 {
     TwoWindowApp w;
