@@ -10,21 +10,48 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+
+// The program's own marks, in its format, so that the benchmark sets the
+// yardstick's steps beside the program's.
+static void mark(const char *name)
+{
+    static std::FILE *file = [] {
+        const char *path = std::getenv("VOXALINE_STARTUP_MARKS");
+        return path && *path ? std::fopen(path, "ae") : nullptr;
+    }();
+    if (!file)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(file, "%lld %s\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                 name);
+    std::fflush(file);
+}
 
 int main(int argc, char **argv)
 {
+    mark("main");
     QApplication app(argc, argv);
+    mark("toolkit started");
     QStringList args = app.arguments().mid(1);
     const bool text = args.removeAll(QStringLiteral("--text")) > 0;
     const bool tray = args.removeAll(QStringLiteral("--tray")) > 0;
     QWidget window;
     window.setWindowTitle(args.value(0, QStringLiteral("Voxaline")));
     window.resize(145, 265);
-    if (text)
-        (new QVBoxLayout(&window))->addWidget(new QLabel(QStringLiteral("1 2 3"), &window));
+    if (text) {
+        auto *label = new QLabel(QStringLiteral("1 2 3"), &window);
+        (new QVBoxLayout(&window))->addWidget(label);
+        label->sizeHint(); // measured here rather than in show(): the same work, marked
+        mark("first text measured");
+    }
     // Made only when asked for: Qt prepares its tray machinery in the icon's
     // constructor already.
     std::unique_ptr<QSystemTrayIcon> icon;
@@ -33,7 +60,9 @@ int main(int argc, char **argv)
         picture.fill(Qt::darkRed);
         icon = std::make_unique<QSystemTrayIcon>(QIcon(picture));
         icon->show();
+        mark("tray icon added");
     }
     window.show();
+    QTimer::singleShot(0, [] { mark("event loop"); });
     return app.exec();
 }

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -64,20 +66,26 @@ bool viewable(Display *dpy, Window w)
     return XGetWindowAttributes(dpy, w, &attrs) && attrs.map_state == IsViewable;
 }
 
-// Looks two levels down from the root: clients sit there directly or inside
-// their window manager's frame.
-bool shown(Display *dpy, Window parent, const char *title, pid_t pid, int depth)
+bool ours(Display *dpy, Window w, const char *title, pid_t pid)
 {
+    return named(dpy, w, title) && viewable(dpy, w) && ownedBy(dpy, w, pid);
+}
+
+// Looks depth levels down from parent (from the root, two: clients sit there
+// directly or inside their window manager's frame), and at parent itself
+// when asked.
+bool shown(Display *dpy, Window parent, const char *title, pid_t pid, int depth, bool self = false)
+{
+    if (self && ours(dpy, parent, title, pid))
+        return true;
     Window root = 0, up = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(dpy, parent, &root, &up, &children, &count))
         return false;
     bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        found = (named(dpy, children[i], title) && viewable(dpy, children[i]) &&
-                 ownedBy(dpy, children[i], pid)) ||
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = ours(dpy, children[i], title, pid) ||
                 (depth > 1 && shown(dpy, children[i], title, pid, depth - 1));
-    }
     if (children)
         XFree(children);
     return found;
@@ -133,6 +141,8 @@ int main(int argc, char **argv)
         return 2;
     }
     XSetErrorHandler(ignoreErrors);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
 
     const auto start = Clock::now();
     pid_t pid = 0;
@@ -140,17 +150,40 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mapwatch: cannot start %s: %s\n", argv[3], std::strerror(rc));
         return 2;
     }
+    // Waits on the server's events rather than asking it over and over: a
+    // watcher that keeps the server and a processor busy slows the start it
+    // measures. A window is looked at when it or a window manager's frame
+    // around it is mapped; a slow full look now and then covers a map that
+    // came before the watch on a new window took hold.
     const auto deadline = start + std::chrono::seconds(30);
-    while (!shown(dpy, DefaultRootWindow(dpy), title, pid, 2)) {
+    const Window root = DefaultRootWindow(dpy);
+    std::optional<Clock::time_point> shownAt;
+    auto lastLook = Clock::now();
+    while (!shownAt) {
         if (exited(pid) || Clock::now() > deadline) {
             std::fprintf(stderr, "mapwatch: %s showed no window \"%s\"\n", argv[3], title);
             stop(pid);
             return 1;
         }
-        // Short enough for a fine reading, long enough not to load the server.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pollfd server{ConnectionNumber(dpy), POLLIN, 0};
+        if (XPending(dpy) == 0)
+            poll(&server, 1, 50);
+        while (!shownAt && XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            const auto at = Clock::now();
+            if (event.type == CreateNotify && event.xcreatewindow.parent == root)
+                XSelectInput(dpy, event.xcreatewindow.window, StructureNotifyMask);
+            else if (event.type == MapNotify && shown(dpy, event.xmap.window, title, pid, 1, true))
+                shownAt = at;
+        }
+        if (!shownAt && Clock::now() - lastLook > std::chrono::milliseconds(200)) {
+            if (shown(dpy, root, title, pid, 2))
+                shownAt = Clock::now();
+            lastLook = Clock::now();
+        }
     }
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(*shownAt - start).count();
     std::this_thread::sleep_for(std::chrono::duration<double>(idle));
     const long rss = residentKib(pid);
     if (const char *copy = std::getenv("MAPWATCH_SMAPS"); copy && *copy) {

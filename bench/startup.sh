@@ -5,8 +5,8 @@
 # yardsticks started the same way: a bare Qt window, one that shows a line of
 # text (an empty window never loads fonts), and one with text and an icon in
 # the tray. Prints medians and the ratios, then where the program's start goes
-# (its own marks, read against the exec) and which mappings hold its memory
-# against the tray yardstick's; asserts nothing.
+# (its own marks, read against the exec, beside the tray yardstick's) and
+# which mappings hold its memory against the tray yardstick's; asserts nothing.
 #
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]   (default build/release, 20)
 set -euo pipefail
@@ -52,7 +52,7 @@ done
 for i in $(seq "$runs"); do
     for n in "${names[@]}"; do
         marks=
-        [[ $n == voxaline ]] && marks=$work/marks.$i
+        [[ $n == voxaline || $n == tray ]] && marks=$work/$n.marks.$i
         start "$n" "$marks" | tee -a "$work/$n" >"$work/$n.$i"
     done
 done
@@ -82,19 +82,28 @@ row "voxaline / with a label" "$(ratio "${t[voxaline]}" "${t[text]}")" "$(ratio 
 row "voxaline / label and tray" "$(ratio "${t[voxaline]}" "${t[tray]}")" "$(ratio "${m[voxaline]}" "${m[tray]}")"
 
 # Each mark of each start as ms after its exec, then the median of each mark
-# over the starts, in the order the first start made them.
-for i in $(seq "$runs"); do
-    read -r _ _ exec_ns <"$work/voxaline.$i"
-    awk -v e="$exec_ns" '{ n = $2; for (f = 3; f <= NF; ++f) n = n " " $f
-        printf "%s\t%.1f\n", n, ($1 - e) / 1e6 }' "$work/marks.$i"
-    awk '{ print "keypad mapped\t" $1 }' "$work/voxaline.$i"
-done >"$work/steps"
+# over the starts, in the order the program's first start made them, beside
+# the same step of the tray yardstick where it has one.
+steps() { # name
+    for i in $(seq "$runs"); do
+        read -r _ _ exec_ns <"$work/$1.$i"
+        awk -v e="$exec_ns" '{ n = $2; for (f = 3; f <= NF; ++f) n = n " " $f
+            printf "%s\t%.1f\n", n, ($1 - e) / 1e6 }' "$work/$1.marks.$i"
+        awk '{ print "keypad mapped\t" $1 }' "$work/$1.$i"
+    done >"$work/$1.steps"
+}
+step_median() { # name step
+    awk -F'\t' -v s="$2" '$1 == s { print $2 }' "$work/$1.steps" | sort -n |
+        awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+            else printf "-" }'
+}
+steps voxaline
+steps tray
 printf '\nWhere the start goes, ms after exec (median of %d)\n' "$runs"
-{ cut -f1 "$work/marks.1" | cut -d' ' -f2-; echo "keypad mapped"; } | awk '!seen[$0]++' |
+printf '  %-24s %8s %14s\n' step voxaline "label and tray"
+{ cut -f1 "$work/voxaline.marks.1" | cut -d' ' -f2-; echo "keypad mapped"; } | awk '!seen[$0]++' |
     while IFS= read -r step; do
-        awk -F'\t' -v s="$step" '$1 == s { print $2 }' "$work/steps" | sort -n |
-            awk -v s="$step" '{ v[NR] = $1 } END { if (NR) printf "  %-24s %8.1f\n", s,
-                (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+        printf '  %-24s %8s %14s\n' "$step" "$(step_median voxaline "$step")" "$(step_median tray "$step")"
     done
 
 # Resident memory by mapping (a library, the heap, anonymous memory), from
