@@ -58,14 +58,28 @@ TEST(SharpPicture, ScaledScreensGetThePicturesOwnPixelsOnly)
     }
 }
 
+// Each pixel becomes a block, alpha and all, in the picture's own format:
+// the same image as Qt's nearest-pixel scale, for the formats the pictures
+// are decoded to and one they are not.
 TEST(SharpPicture, EnlargedByWholeFactors)
 {
-    const QImage picture = checkerboard();
-    EXPECT_EQ(graphics::enlargedSharp(picture, 1), picture);
-    const QImage big = graphics::enlargedSharp(picture, 3);
-    EXPECT_EQ(big.size(), QSize(12, 9));
-    EXPECT_EQ(big.devicePixelRatio(), 3.0);
-    EXPECT_EQ(big.pixel(5, 8), picture.pixel(1, 2));
+    QImage translucent = checkerboard().convertToFormat(QImage::Format_ARGB32);
+    translucent.setPixel(1, 2, qRgba(10, 200, 30, 90));
+    translucent.setPixel(3, 0, qRgba(0, 0, 0, 0));
+    const QImage pictures[] = {checkerboard(), translucent,
+                               checkerboard().convertToFormat(QImage::Format_Indexed8)};
+    for (const QImage &picture : pictures) {
+        EXPECT_EQ(graphics::enlargedSharp(picture, 1), picture);
+        for (const int factor : {2, 3, 4}) {
+            const QImage big = graphics::enlargedSharp(picture, factor);
+            QImage expected = picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio,
+                                             Qt::FastTransformation);
+            expected.setDevicePixelRatio(factor);
+            EXPECT_EQ(big.format(), picture.format()) << "format " << picture.format();
+            EXPECT_EQ(big.devicePixelRatio(), factor);
+            EXPECT_EQ(big, expected) << "format " << picture.format() << ", factor " << factor;
+        }
+    }
 }
 
 } // namespace
