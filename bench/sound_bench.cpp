@@ -252,6 +252,22 @@ int benchOn(ServerKind kind, int presses)
                     dialled.size(), total / double(dialled.size()));
     }
 
+    // What warming up spares the first press: a press on an output that has
+    // no connection yet, each on a new one, the monitor awake (after the
+    // figures above, whose tones it would join).
+    std::vector<double> coldSeen;
+    for (int round = 0; round < 5; ++round) {
+        PulseSoundOutput cold(server.address());
+        std::size_t from = recorder.sampleCount();
+        auto call = Clock::now();
+        if (!cold.playSync(five))
+            continue;
+        if (auto at = recorder.waitForSound(from, milliseconds(2000)))
+            coldSeen.push_back(Ms(recorder.arrivalTime(*at) - call).count());
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+    printStats("no warm-up: call -> first sample", coldSeen);
+
     // The cost of a press: CPU here (both threads) and in the server, and
     // the memory left behind after many presses.
     // A recorder outside this process keeps the sink at the low latency the
