@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
