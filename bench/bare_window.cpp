@@ -19,7 +19,9 @@
 #include <memory>
 
 // The program's own marks, in its format, so that the benchmark sets the
-// yardstick's steps beside the program's.
+// yardstick's steps beside the program's. Written here rather than linked
+// from the program's platform library, which would bring the sound server's
+// libraries into the yardstick.
 static void mark(const char *name)
 {
     static std::FILE *file = [] {

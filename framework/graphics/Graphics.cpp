@@ -285,26 +285,26 @@ QImage enlargedSharp(const QImage &image, int factor)
 {
     if (factor <= 1 || image.isNull())
         return image;
-    if (image.depth() != 32) {
-        QImage big =
-            image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        big.setDevicePixelRatio(factor);
-        return big;
-    }
-    // Each pixel copied into a factor-by-factor block: what Qt's nearest-pixel
-    // scale gives, without the painter it sets up for it (the first picture
-    // enlarged, the program's icon, paid for that at start).
-    QImage big(image.size() * factor, image.format());
-    if (big.isNull())
-        return big;
-    const auto rowBytes = std::size_t(big.width()) * sizeof(quint32);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        auto *out = reinterpret_cast<quint32 *>(big.scanLine(y * factor));
-        for (int x = 0; x < image.width(); ++x)
-            std::fill_n(out + std::ptrdiff_t(x) * factor, factor, in[x]);
-        for (int copy = 1; copy < factor; ++copy)
-            std::memcpy(big.scanLine(y * factor + copy), out, rowBytes);
+    QImage big;
+    if (image.depth() == 32) {
+        // Each pixel copied into a factor-by-factor block: what Qt's
+        // nearest-pixel scale gives, without the painter it sets up for it
+        // (the first picture enlarged, the program's icon, paid for that at
+        // start).
+        big = QImage(image.size() * factor, image.format());
+        if (big.isNull())
+            return big;
+        const auto rowBytes = std::size_t(big.width()) * sizeof(quint32);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *in = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+            auto *out = reinterpret_cast<quint32 *>(big.scanLine(y * factor));
+            for (int x = 0; x < image.width(); ++x)
+                std::fill_n(out + std::ptrdiff_t(x) * factor, factor, in[x]);
+            for (int copy = 1; copy < factor; ++copy)
+                std::memcpy(big.scanLine(y * factor + copy), out, rowBytes);
+        }
+    } else {
+        big = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     big.setDevicePixelRatio(factor);
     return big;

@@ -129,7 +129,7 @@ QMetaProperty findProperty(const QMetaObject *meta, const QByteArray &name, bool
             if (isPublishedProperty(prop) && !found.published.contains(key))
                 found.published.insert(key, prop);
         }
-        names = classes.insert(meta, found);
+        names = classes.insert(meta, std::move(found));
     }
     return (published ? names->published : names->all).value(name.toLower());
 }

@@ -18,6 +18,14 @@ wait_for() {
 }
 
 hex() { printf '0x%x' "$1"; }
+# has_icon WINDOW SIZE: the window offers an icon of that size ("32 x 32").
+# Read whole first: the icons' text is longer than a pipe holds, and grep
+# leaving at its match would end xprop by SIGPIPE, failing a pipeline.
+has_icon() {
+    local icons
+    icons=$(xprop -id "$1" _NET_WM_ICON)
+    grep -qF "Icon ($2)" <<<"$icons"
+}
 client_list() { xprop -root -notype _NET_CLIENT_LIST | sed 's/^[^#]*# //; s/,/ /g'; }
 in_client_list() { client_list | tr ' ' '\n' | grep -qix "$(hex "$1")"; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }

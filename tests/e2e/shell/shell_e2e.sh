@@ -38,10 +38,7 @@ trap 'kill -9 $pid 2>/dev/null || true' EXIT
 [[ $found_win == "$app_win" ]] || fail "FindWindowA found $found_win, not the application window $app_win"
 wait_for 10 "the window is shown off the taskbar" shown_off_taskbar "$form_win"
 unmapped "$app_win" || fail "the application window is still mapped"
-# Read whole first: the icons' text is longer than a pipe holds, and grep
-# leaving at its match would end xprop by SIGPIPE, failing the pipeline.
-icons=$(xprop -id "$form_win" _NET_WM_ICON)
-grep -q 'Icon (32 x 32)' <<<"$icons" || fail "not the layout's icon"
+has_icon "$form_win" "32 x 32" || fail "not the layout's icon"
 
 # Centred on the screen, frame included: the frame's middle is the screen's
 # to a pixel (the window is placed again once its frame is known).
@@ -57,8 +54,9 @@ centred() {
     dy=$(((cy - ft) + (ch + ft + fb) / 2 - sy / 2))
     ((dx * dx <= 1 && dy * dy <= 1))
 }
-# Waited for here rather than by wait_for, so that a failure says by how much.
-for ((i = 0; i < 200; i++)); do centred && break || sleep 0.05; done
+# Waited for in a subshell, and checked once more here, so that a failure
+# says by how much.
+(wait_for 10 "the window is centred, frame included" centred) 2>/dev/null || true
 centred || fail "not centred after 10 s: the frame's middle is off the screen's by $dx,$dy (frame extents $fl $fr $ft $fb)"
 ((cw == 300 && ch == 170)) || fail "client area ${cw}x$ch, not 300x170"
 

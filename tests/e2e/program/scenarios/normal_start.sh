@@ -21,10 +21,7 @@ dx=$((2 * fx + w + l + r - sw)) dy=$((2 * fy + h + t + b - sh))
 # Give or take what the window manager's frame adds: its size is not known
 # before the window is first shown.
 ((dx * dx <= 2 * 2 && dy * dy <= (t + b) * (t + b))) || fail "not centred: the frame stands at $fx,$fy"
-# Read whole first: the icons' text is longer than a pipe holds, and grep
-# leaving at its match would end xprop by SIGPIPE, failing the pipeline.
-icons=$(xprop -id "$keypad_win" _NET_WM_ICON)
-grep -q 'Icon (32 x 32)' <<<"$icons" || fail "not the program icon"
+has_icon "$keypad_win" "32 x 32" || fail "not the program icon"
 
 # What it looks like.
 import -window root "$VOX_OUT/screen.png"
