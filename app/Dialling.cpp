@@ -1,7 +1,7 @@
 #include "app/Dialling.h"
 
 #include "framework/core/Exceptions.h"
-#include "framework/layout/LayoutText.h"
+#include "framework/layout/LayoutTree.h"
 #include "framework/layout/Reader.h"
 #include "sound/DialTones.h"
 

@@ -2,7 +2,7 @@
 // to the same bytes.
 
 #include "framework/core/Exceptions.h"
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 
 #include <QDir>
 #include <cstdint>

@@ -18,11 +18,6 @@ namespace {
     throw EReadError(QString::fromLatin1(Msg::InvalidLayout));
 }
 
-[[noreturn]] void failWrite()
-{
-    throw EWriteError(QString::fromLatin1(Msg::WriteError));
-}
-
 template <class T> T fromLittleEndian(const unsigned char *p)
 {
     using U = std::make_unsigned_t<T>;
@@ -30,14 +25,6 @@ template <class T> T fromLittleEndian(const unsigned char *p)
     for (size_t i = 0; i < sizeof(T); ++i)
         v |= U(p[i]) << (8 * i);
     return static_cast<T>(v);
-}
-
-template <class T> void toLittleEndian(T value, unsigned char *p)
-{
-    using U = std::make_unsigned_t<T>;
-    const U v = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 // A value of a type that holds bytes, or one that holds a list of them.
@@ -386,103 +373,5 @@ void LayoutDecoder::skipValue(LayoutValueType type)
             skip(readCount());
         break;
     }
-    }
-}
-
-// --- LayoutEncoder ---
-
-void LayoutEncoder::writeSignature()
-{
-    writeBytes(LayoutSignature, sizeof LayoutSignature);
-}
-
-void LayoutEncoder::writeByte(uint8_t value)
-{
-    writeBytes(&value, 1);
-}
-
-void LayoutEncoder::writeCount(int64_t count)
-{
-    if (count < 0 || count > int64_t(std::numeric_limits<uint32_t>::max()))
-        failWrite();
-    unsigned char b[4];
-    toLittleEndian(uint32_t(count), b);
-    writeBytes(b, 4);
-}
-
-void LayoutEncoder::writeBytes(const void *data, int64_t count)
-{
-    m_stream->WriteBuffer(data, count);
-}
-
-void LayoutEncoder::writeShortString(const QByteArray &text)
-{
-    if (text.size() > 255)
-        failWrite();
-    writeByte(uint8_t(text.size()));
-    writeBytes(text.constData(), text.size());
-}
-
-void LayoutEncoder::writeBinary(const void *data, int64_t count)
-{
-    writeByte(uint8_t(LayoutValueType::Binary));
-    writeCount(count);
-    writeBytes(data, count);
-}
-
-void LayoutEncoder::writeValue(const LayoutValue &value)
-{
-    writeByte(uint8_t(value.type));
-    unsigned char b[8];
-    switch (value.type) {
-    case LayoutValueType::False:
-    case LayoutValueType::True:
-        break;
-    case LayoutValueType::Int8:
-        toLittleEndian(int8_t(value.integer), b);
-        writeBytes(b, 1);
-        break;
-    case LayoutValueType::Int16:
-        toLittleEndian(int16_t(value.integer), b);
-        writeBytes(b, 2);
-        break;
-    case LayoutValueType::Int32:
-        toLittleEndian(int32_t(value.integer), b);
-        writeBytes(b, 4);
-        break;
-    case LayoutValueType::Int64:
-        toLittleEndian(int64_t(value.integer), b);
-        writeBytes(b, 8);
-        break;
-    case LayoutValueType::Double: {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &value.real, sizeof bits);
-        toLittleEndian(bits, b);
-        writeBytes(b, 8);
-        break;
-    }
-    case LayoutValueType::String:
-    case LayoutValueType::Binary:
-        writeCount(value.bytes.size());
-        writeBytes(value.bytes.constData(), value.bytes.size());
-        break;
-    case LayoutValueType::Ident:
-        writeShortString(value.bytes);
-        break;
-    case LayoutValueType::Set:
-        for (const QByteArray &name : value.items) {
-            if (name.isEmpty())
-                failWrite(); // an empty name would end the set early
-            writeShortString(name);
-        }
-        writeByte(0);
-        break;
-    case LayoutValueType::Strings:
-        writeCount(value.items.size());
-        for (const QByteArray &s : value.items) {
-            writeCount(s.size());
-            writeBytes(s.constData(), s.size());
-        }
-        break;
     }
 }

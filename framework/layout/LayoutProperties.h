@@ -7,8 +7,9 @@
 class QObject;
 struct QMetaObject;
 
-// How published properties meet stored values: the layout reader and writer
-// share these rules so that whatever one writes the other reads back.
+// How published properties meet stored values: the layout reader and the
+// writer (framework/authoring) share these rules so that whatever one writes
+// the other reads back.
 
 // Published: a Q_PROPERTY whose name starts with an upper-case letter. Qt's own
 // (lower-case) properties are not stored.
@@ -30,8 +31,10 @@ QMetaProperty findNamedProperty(const QMetaObject *meta, const QByteArray &name)
 // holder (not a component, which a reference would point to); null otherwise.
 QObject *ownedObjectValue(const QMetaProperty &prop, const QObject *holder);
 
-// The stored form of a property's value; false for a type that is not stored.
-bool toLayoutValue(const QMetaProperty &prop, const QVariant &value, LayoutValue &out);
+// The values an integer property type holds, as far as a stored integer
+// (signed 64-bit) reaches; false for a type that is not an integer.
+bool integerRange(int typeId, qint64 &min, qint64 &max);
+bool isUnsignedType(int typeId);
 // The value to write into a property; false when the stored value does not
 // suit the property's type.
 bool fromLayoutValue(const QMetaProperty &prop, const LayoutValue &value, QVariant &out);

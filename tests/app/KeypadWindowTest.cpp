@@ -1,4 +1,4 @@
-#include "framework/layout/Writer.h"
+#include "framework/authoring/Writer.h"
 #include "tests/app/ProgramWindows.h"
 
 #include <QDir>

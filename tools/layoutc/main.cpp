@@ -5,7 +5,7 @@
 //   layoutc print IN.bin
 
 #include "framework/core/Exceptions.h"
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 
 #include <QByteArray>
 #include <QFile>

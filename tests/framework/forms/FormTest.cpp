@@ -1,5 +1,5 @@
+#include "framework/authoring/Writer.h"
 #include "framework/core/ExitList.h"
-#include "framework/layout/Writer.h"
 #include "tests/framework/forms/TestForms.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/authoring/LayoutText.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/Panel.h"
@@ -7,7 +8,6 @@
 #include "framework/core/ClassRegistry.h"
 #include "framework/forms/Application.h"
 #include "framework/forms/Form.h"
-#include "framework/layout/LayoutText.h"
 
 #include <QCoreApplication>
 #include <QDir>

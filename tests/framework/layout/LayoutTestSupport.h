@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 
 #include <QByteArray>
 #include <QDir>

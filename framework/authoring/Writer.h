@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/authoring/LayoutEncoder.h"
 #include "framework/core/Filer.h"
-#include "framework/layout/LayoutFormat.h"
 
 #include <QByteArray>
 #include <utility>

@@ -1,6 +1,7 @@
-// The text form's tree to and from the binary form.
+// A binary layout read into its tree.
+#include "framework/layout/LayoutTree.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/MemoryStream.h"
-#include "framework/layout/LayoutText.h"
 
 namespace {
 
@@ -27,20 +28,6 @@ void readNodeBody(LayoutDecoder &in, LayoutNode &node, int depth)
     }
 }
 
-void writeNode(LayoutEncoder &out, const LayoutNode &node)
-{
-    out.writeShortString(node.className);
-    out.writeShortString(node.name);
-    for (const LayoutProperty &p : node.properties) {
-        out.writeShortString(p.name);
-        out.writeValue(p.value);
-    }
-    out.writeByte(0);
-    for (const LayoutNode &child : node.children)
-        writeNode(out, child);
-    out.writeByte(0);
-}
-
 } // namespace
 
 LayoutNode layoutFromBinary(const QByteArray &data, qint64 *errorOffset)
@@ -62,13 +49,4 @@ LayoutNode layoutFromBinary(const QByteArray &data, qint64 *errorOffset)
             *errorOffset = stream.Position();
         throw;
     }
-}
-
-QByteArray layoutToBinary(const LayoutNode &root)
-{
-    TMemoryStream stream;
-    LayoutEncoder out(&stream);
-    out.writeSignature();
-    writeNode(out, root);
-    return QByteArray(static_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
 }

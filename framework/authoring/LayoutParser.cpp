@@ -1,5 +1,5 @@
 // The parser of the text form.
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 #include "framework/layout/Reader.h"
 #include "tests/framework/layout/LayoutTestComponents.h"
 #include "tests/framework/layout/LayoutTestSupport.h"
@@ -170,7 +170,7 @@ TEST(LayoutText, FilesComeFromTheLayoutsFolderOnly)
     }
 }
 
-// tests/framework/layout/CMakeLists.txt embeds data/embedded.layout by voxaline_compile_layout.
+// tests/framework/authoring/CMakeLists.txt embeds data/embedded.layout by voxaline_compile_layout.
 TEST(LayoutText, CompiledLayoutIsEmbeddedInTheProgram)
 {
     registerLayoutTestClasses();

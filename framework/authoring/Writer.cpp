@@ -1,4 +1,5 @@
-#include "framework/layout/Writer.h"
+#include "framework/authoring/Writer.h"
+#include "framework/authoring/PropertyValues.h"
 #include "framework/core/ClassRegistry.h"
 #include "framework/core/Component.h"
 #include "framework/core/Events.h"

@@ -1,5 +1,5 @@
 // The text form of a layout tree.
-#include "framework/layout/LayoutText.h"
+#include "framework/authoring/LayoutText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,5 +1,5 @@
+#include "framework/authoring/Writer.h"
 #include "framework/layout/Reader.h"
-#include "framework/layout/Writer.h"
 #include "tests/framework/layout/LayoutTestComponents.h"
 #include "tests/framework/layout/LayoutTestSupport.h"
 
