@@ -5,7 +5,7 @@
 #include "framework/forms/Application.h"
 #include "framework/forms/Form.h"
 #include "platform/SoundOutput.h"
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 
 void startVoxaline()
 {

@@ -7,7 +7,7 @@
 #include "desktop/InstanceChannel.h"
 #include "framework/core/ExitList.h"
 #include "framework/forms/Application.h"
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 
 #include <QTimer>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "desktop/TaskIcon.h"
 
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 #include "platform/desktop/WinUser.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "platform/PulseSoundOutput.h"
 
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 #include "platform/WavImage.h"
 
 #include <pulse/context.h>

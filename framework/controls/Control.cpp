@@ -1,6 +1,6 @@
 #include "framework/controls/Control.h"
 #include "framework/controls/KeyRoutes.h"
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 
 #include <QEvent>
 #include <QKeyEvent>

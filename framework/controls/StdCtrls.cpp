@@ -1,7 +1,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Colors.h"
 
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "framework/forms/Application.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
-#include "framework/core/SignalWatch.h"
+#include "platform/process/SignalWatch.h"
 #include "framework/forms/Form.h"
 #include "framework/forms/QtApplication.h"
 #include "framework/graphics/Font.h"

@@ -1,4 +1,4 @@
-#include "framework/core/SignalWatch.h"
+#include "platform/process/SignalWatch.h"
 
 #include <QObject>
 #include <QSocketNotifier>

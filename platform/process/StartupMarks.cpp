@@ -1,4 +1,4 @@
-#include "platform/StartupMarks.h"
+#include "platform/process/StartupMarks.h"
 
 #include <cstdio>
 #include <cstdlib>
