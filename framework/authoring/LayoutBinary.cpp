@@ -27,5 +27,5 @@ QByteArray layoutToBinary(const LayoutNode &root)
     LayoutEncoder out(&stream);
     out.writeSignature();
     writeNode(out, root);
-    return QByteArray(static_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
+    return stream.bytes();
 }

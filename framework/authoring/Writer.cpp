@@ -180,5 +180,5 @@ QByteArray writeLayout(TComponent *root)
         TWriter writer(&stream);
         writer.WriteRootComponent(root);
     }
-    return QByteArray(static_cast<const char *>(stream.Memory()), qsizetype(stream.Size()));
+    return stream.bytes();
 }

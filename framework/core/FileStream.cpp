@@ -1,82 +1,50 @@
 #include "framework/core/FileStream.h"
 #include "framework/core/Exceptions.h"
 
-#include <QFile>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-TFileStream::TFileStream(const QString &fileName, unsigned mode) : m_fileName(fileName)
+TFileStream::TFileStream(const QString &fileName, unsigned mode)
+    : m_fileName(fileName), m_file(fileName)
 {
-    const QByteArray path = QFile::encodeName(fileName);
     if (mode == fmCreate) {
-        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (m_fd < 0)
+        if (!m_file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
             throw EFCreateError(formatMessage(Msg::FCreateError, {fileName}));
         return;
     }
-    int flags = O_RDONLY;
-    if ((mode & 3) == fmOpenWrite)
-        flags = O_WRONLY;
-    else if ((mode & 3) == fmOpenReadWrite)
-        flags = O_RDWR;
-    m_fd = path.isEmpty() ? -1 : ::open(path.constData(), flags | O_CLOEXEC);
-    if (m_fd < 0)
+    if (fileName.isEmpty() ||
+        !m_file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
         throw EFOpenError(formatMessage(Msg::FOpenError, {fileName}));
 }
 
-TFileStream::~TFileStream()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+TFileStream::~TFileStream() = default;
 
-namespace {
-
-// Moves count bytes in as many calls of transfer(done, left) as it takes,
-// a call cut short by a signal made again; stops at the end of the file or
-// at an error. Returns how many bytes moved.
-template <class Transfer> int64_t transferAll(int64_t count, Transfer transfer)
-{
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = transfer(done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
-}
-
-} // namespace
-
+// QFile makes again a call cut short by a signal, and says -1 for an error:
+// a stream says how far it got.
 int64_t TFileStream::Read(void *buffer, int64_t count)
 {
-    return transferAll(count, [&](int64_t done, size_t left) {
-        return ::read(m_fd, static_cast<char *>(buffer) + done, left);
-    });
+    if (count <= 0)
+        return 0;
+    return std::max<int64_t>(m_file.read(static_cast<char *>(buffer), count), 0);
 }
 
 int64_t TFileStream::Write(const void *buffer, int64_t count)
 {
-    return transferAll(count, [&](int64_t done, size_t left) {
-        return ::write(m_fd, static_cast<const char *>(buffer) + done, left);
-    });
+    if (count <= 0 || !m_file.isWritable())
+        return 0;
+    return std::max<int64_t>(m_file.write(static_cast<const char *>(buffer), count), 0);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
-                       : origin == TSeekOrigin::soCurrent ? SEEK_CUR
-                                                          : SEEK_END;
-    const off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
-    return r < 0 ? -1 : static_cast<int64_t>(r);
+    const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                         : origin == TSeekOrigin::soCurrent ? m_file.pos()
+                                                            : m_file.size();
+    const int64_t target = base + offset;
+    if (target < 0 || !m_file.seek(target))
+        return -1;
+    return target;
 }
 
 void TFileStream::SetSize(int64_t newSize)
 {
-    if (::ftruncate(m_fd, static_cast<off_t>(newSize)) != 0)
+    if (newSize < 0 || !m_file.resize(newSize))
         throw EStreamError(QString::fromLatin1(Msg::WriteError));
 }

@@ -2,36 +2,31 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/FileStream.h"
 
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <utility>
 
-TMemoryStream::~TMemoryStream()
-{
-    std::free(m_memory);
-}
+TMemoryStream::~TMemoryStream() = default;
 
 int64_t TMemoryStream::Read(void *buffer, int64_t count)
 {
-    if (count <= 0 || m_position < 0 || m_position >= m_size)
+    if (count <= 0 || m_position < 0 || m_position >= m_bytes.size())
         return 0;
-    const int64_t n = std::min(count, m_size - m_position);
-    std::memcpy(buffer, static_cast<char *>(m_memory) + m_position, static_cast<size_t>(n));
+    const int64_t n = std::min<int64_t>(count, m_bytes.size() - m_position);
+    std::memcpy(buffer, m_bytes.constData() + m_position, size_t(n));
     m_position += n;
     return n;
 }
 
 int64_t TMemoryStream::Write(const void *buffer, int64_t count)
 {
-    if (count <= 0 || m_position < 0 || count > INT64_MAX - m_position)
+    if (count <= 0 || m_position < 0 || count > std::numeric_limits<int64_t>::max() - m_position)
         return 0;
     const int64_t end = m_position + count;
-    if (end > m_capacity)
-        setCapacity(end);
-    if (end > m_size)
-        m_size = end;
-    std::memcpy(static_cast<char *>(m_memory) + m_position, buffer, static_cast<size_t>(count));
+    if (end > m_bytes.size())
+        SetSize(end);
+    std::memcpy(m_bytes.data() + m_position, buffer, size_t(count));
     m_position = end;
     return count;
 }
@@ -46,7 +41,7 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
         m_position += offset;
         break;
     case TSeekOrigin::soEnd:
-        m_position = m_size + offset;
+        m_position = m_bytes.size() + offset;
         break;
     }
     return m_position;
@@ -54,43 +49,30 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 
 void TMemoryStream::SetSize(int64_t newSize)
 {
-    if (newSize < 0)
-        newSize = 0;
-    const int64_t oldPosition = m_position;
-    setCapacity(newSize);
-    m_size = newSize;
-    if (oldPosition > newSize)
+    if (newSize <= 0) {
+        Clear();
+        return;
+    }
+    // QByteArray holds at most about half the address space; beyond that, or
+    // when the memory is not there, it throws bad_alloc, and stays as it was.
+    if (newSize >= std::numeric_limits<qsizetype>::max() / 2)
+        throw EOutOfMemory(QString::fromLatin1(Msg::MemoryStreamError));
+    const bool shrinking = newSize < m_bytes.size();
+    try {
+        m_bytes.resize(qsizetype(newSize)); // grows in steps, so byte-wise writes stay cheap
+    } catch (const std::bad_alloc &) {
+        throw EOutOfMemory(QString::fromLatin1(Msg::MemoryStreamError));
+    }
+    if (shrinking)
+        m_bytes.squeeze(); // shrink exactly
+    if (m_position > newSize)
         m_position = newSize;
 }
 
 void TMemoryStream::Clear()
 {
-    setCapacity(0);
-    m_size = 0;
+    m_bytes = QByteArray();
     m_position = 0;
-}
-
-void TMemoryStream::setCapacity(int64_t capacity)
-{
-    if (capacity == m_capacity)
-        return;
-    if (capacity == 0) {
-        std::free(m_memory);
-        m_memory = nullptr;
-        m_capacity = 0;
-        return;
-    }
-    // Grow in steps so that byte-wise writes stay cheap; shrink exactly.
-    int64_t want = capacity;
-    if (capacity > m_capacity && m_capacity > 0) {
-        const int64_t step = (capacity + 8191) & ~int64_t(8191);
-        want = step;
-    }
-    void *p = std::realloc(m_memory, static_cast<size_t>(want));
-    if (!p)
-        throw EOutOfMemory(QString::fromLatin1(Msg::MemoryStreamError));
-    m_memory = p;
-    m_capacity = want;
 }
 
 void TMemoryStream::LoadFromStream(TStream *source)
@@ -99,13 +81,13 @@ void TMemoryStream::LoadFromStream(TStream *source)
     const int64_t count = source->Size();
     SetSize(count);
     if (count != 0)
-        source->ReadBuffer(m_memory, count);
+        source->ReadBuffer(m_bytes.data(), count);
 }
 
 void TMemoryStream::SaveToStream(TStream *target)
 {
-    if (m_size != 0)
-        target->WriteBuffer(m_memory, m_size);
+    if (!m_bytes.isEmpty())
+        target->WriteBuffer(m_bytes.constData(), m_bytes.size());
 }
 
 void TMemoryStream::LoadFromFile(const QString &fileName)
@@ -122,8 +104,6 @@ void TMemoryStream::SaveToFile(const QString &fileName)
 
 void TMemoryStream::swap(TMemoryStream &other) noexcept
 {
-    std::swap(m_memory, other.m_memory);
-    std::swap(m_size, other.m_size);
+    m_bytes.swap(other.m_bytes);
     std::swap(m_position, other.m_position);
-    std::swap(m_capacity, other.m_capacity);
 }
