@@ -296,6 +296,12 @@ void TForm::applyIcon()
         setWindowIcon(QIcon());
 }
 
+QAccessible::Role TForm::accessibleRole() const
+{
+    const bool mainForm = Application && Application->MainForm() == this;
+    return mainForm ? QAccessible::Window : QAccessible::Dialog;
+}
+
 void TForm::textChanged()
 {
     setWindowTitle(Caption());

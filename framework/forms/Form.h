@@ -148,6 +148,10 @@ public:
     // Destroys the form once the current event is handled.
     void Release();
 
+    // The application's main form is its main window; any other form is a
+    // dialog, as the About window of a program is.
+    QAccessible::Role accessibleRole() const override;
+
     // Its controls, then the components it owns that lie on no control.
     void GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root) override;
     void Loaded() override;
