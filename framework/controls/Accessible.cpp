@@ -2,6 +2,7 @@
 #include "framework/controls/Control.h"
 #include "framework/controls/KeyRoutes.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
@@ -30,6 +31,36 @@ QAccessibleInterface *controlFactory(const QString &className, QObject *object)
     return new TControlAccessible(static_cast<QWidget *>(object));
 }
 
+// A control out of sight joins its container's children with the focus and
+// leaves them without it: readers that keep a copy of the tree are told, as
+// of a child added or removed, before the focus itself is announced.
+void tellJoining(QWidget *widget, bool joins)
+{
+    const QAccessible::Event first = joins ? QAccessible::ObjectCreated : QAccessible::ObjectHide;
+    const QAccessible::Event then = joins ? QAccessible::ObjectShow : QAccessible::ObjectDestroyed;
+    for (QAccessible::Event type : {first, then}) {
+        QAccessibleEvent event(widget, type);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void followFocus(QWidget *, QWidget *now)
+{
+    // The one control out of sight that is in the tree now, if any.
+    static QPointer<QWidget> joined;
+    if (!QAccessible::isActive())
+        return;
+    QWidget *joining = now && asControl(now) && outOfSight(now) ? now : nullptr;
+    if (joined && joined != joining && !holdsFocus(joined)) {
+        tellJoining(joined, false);
+        joined = nullptr;
+    }
+    if (joining && joining != joined) {
+        joined = joining;
+        tellJoining(joining, true);
+    }
+}
+
 } // namespace
 
 void installControlAccessibility()
@@ -39,6 +70,12 @@ void installControlAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+    static QPointer<QApplication> followed;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app && followed != app) {
+        followed = app;
+        QObject::connect(app, &QApplication::focusChanged, app, followFocus);
+    }
 }
 
 bool outOfSight(const QWidget *widget)
