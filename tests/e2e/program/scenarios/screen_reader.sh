@@ -8,7 +8,8 @@
 # About window is a dialog whose text can be read; the tray menu's items
 # keep their names.
 source "$(dirname "$0")/../lib.sh"
-atspi() { /usr/bin/python3 "$VOX_SOURCE_DIR/tests/e2e/program/tools/atspi.py" "$@"; }
+atspi_tool=$VOX_SOURCE_DIR/tests/e2e/program/tools/atspi.py
+atspi() { /usr/bin/python3 "$atspi_tool" "$@"; }
 
 # A session bus with the accessibility bus on it, as a desktop session has.
 # The bus launcher gets no display, so that the X server's root window keeps
@@ -33,7 +34,7 @@ wait_for 10 "the accessibility bus runs" bus_has org.a11y.Bus
 # Focus events are listened for before the program starts, so that it sends
 # every one of them.
 focus_log=$VOX_OUT/focus.log
-atspi focus voxaline >"$focus_log" 2>"$VOX_OUT/focus.err" &
+/usr/bin/python3 "$atspi_tool" focus voxaline >"$focus_log" 2>"$VOX_OUT/focus.err" &
 focus_pid=$!
 wait_for 10 "the focus listener is registered" grep -q listening "$focus_log"
 
