@@ -89,18 +89,20 @@ got=$(grep -v '^listening$' "$focus_log")
 [[ $got == "$expected" ]] || fail "Tab round the window announced:$(diff <(echo "$expected") <(echo "$got"))"
 
 # About, opened by its key's mnemonic: a dialog, its text read from the memo.
+# What it does not show (the memo's scroll bars) claims no place.
 type_text a
 wait_for 5 "About is open" viewable "$about_win"
-about_tree="\
+about_shown() {
+    about=$(atspi "$vox_pid" "About Voxaline") && [[ ${about%%$'\n'*} == "dialog 'About Voxaline'" ]]
+}
+wait_for 10 "About is shown in the accessible tree" about_shown # leaves $about as read
+[[ $about != *outside* ]] || fail "an object of About claims a place outside it: $about"
+expect_tree "the About window" "\
 dialog 'About Voxaline'
   panel ''
-    text '' \"Voxaline  version 1.5  for Windows'95\""
-has_about_text() { { atspi "$vox_pid" "About Voxaline" >"$VOX_OUT/about.tree"; } && grep -qF "$(sed -n 3p <<<"$about_tree" | sed 's/^ *//')" "$VOX_OUT/about.tree"; }
-wait_for 10 "About is in the accessible tree" has_about_text
-got=$(atspi "$vox_pid" "About Voxaline" | grep -v hidden)
-expect_tree "the About window" "$about_tree
+    text '' \"Voxaline  version 1.5  for Windows'95\"
       filler ''
-  push button 'Close'" grep -v hidden <<<"$got"
+  push button 'Close'" grep -v hidden <<<"$about"
 press alt+c
 wait_for 5 "Alt+C closed About" unmapped "$about_win"
 

@@ -2,8 +2,9 @@
 
     atspi.py PID TITLE        the window's accessible tree, one object a line:
                               role, name, and marks: "hidden" for an object not
-                              showing, "outside" for one whose extents leave the
-                              window's; a text object adds its first line
+                              showing, "outside" for one that claims a place
+                              outside the window; a text object adds its first
+                              line
     atspi.py focus NAME       one line per focus that a program of that name
                               reports, as it comes: role, name and the marks;
                               "listening" first, once registered for them (a
@@ -41,8 +42,9 @@ def describe(obj, frame):
     marks = []
     if not obj.getState().contains(pyatspi.STATE_SHOWING):
         marks.append("hidden")
+    # Extents of no size claim no place (Qt's for what is not shown).
     place = extents(obj)
-    if place is not None and frame is not None and not inside(place, frame):
+    if place is not None and frame is not None and place[2:] != (0, 0) and not inside(place, frame):
         marks.append("outside")
     line = f"{obj.getRoleName()} '{obj.name}'"
     if obj.getRole() == pyatspi.ROLE_TEXT:
