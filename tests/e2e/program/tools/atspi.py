@@ -1,6 +1,6 @@
 """What a screen reader learns of the program over AT-SPI, read with pyatspi.
 
-    atspi.py PID TITLE        the window's accessible tree, one object a line:
+    atspi.py PID TITLE        the shown window's accessible tree, one object a line:
                               role, name, and marks: "hidden" for an object not
                               showing, "outside" for one that claims a place
                               outside the window; a text object adds its first
@@ -10,7 +10,8 @@
                               "listening" first, once registered for them (a
                               program started afterwards sends them all)
 
-Exit code 1 when the program or the window is not (yet) in the registry.
+Exit code 1 when the program, or a window of that title that shows, is not
+(yet) in the registry.
 """
 import sys
 
@@ -76,7 +77,8 @@ def main():
     app = program(pid)
     if app is None:
         return 1
-    window = top_level(app, lambda w: w.name == sys.argv[2] and w.getRole() != pyatspi.ROLE_FILLER)
+    window = top_level(app, lambda w: w.name == sys.argv[2]
+                       and w.getState().contains(pyatspi.STATE_SHOWING))
     if window is None:
         return 1
     dump(window, extents(window))
