@@ -182,12 +182,16 @@ void TControlAccessible::doAction(const QString &actionName)
         return;
     }
     // After the reader's call has returned: a press plays its tone to the
-    // end, and may open a modal window.
+    // end, and may open a modal window. It is the user's press, so it is
+    // refused where the mouse's would be.
     QPointer<QWidget> pressed = widget();
     QTimer::singleShot(0, pressed, [pressed] {
-        if (TControl *control = pressed ? asControl(pressed) : nullptr;
-            control && control->CanFocus())
-            control->Click();
+        TControl *control = pressed ? asControl(pressed) : nullptr;
+        if (!control || !control->CanFocus())
+            return;
+        if (const TWindowHost *window = GetParentForm(control); window && !window->AcceptsInput())
+            return;
+        control->Click();
     });
 }
 

@@ -40,6 +40,9 @@ public:
     virtual void SetModalResult(int result) = 0;
     // Closes the window as its close box does (close handlers included).
     virtual void Close() = 0;
+    // False while the window takes no input from the user (another window
+    // is shown modally): what presses its controls for the user waits too.
+    virtual bool AcceptsInput() const { return true; }
 };
 
 // The window of control (the outermost container, the control itself

@@ -110,6 +110,8 @@ public:
     int ModalResult() const { return m_modalResult; }
     // A nonzero result ends a modal show.
     void SetModalResult(int result) override;
+    // False while another form shown modally keeps this one from input.
+    bool AcceptsInput() const override;
     // The density and text height the layout was designed at; kept for
     // layouts (one layout pixel is one device-independent pixel).
     int PixelsPerInch() const { return m_pixelsPerInch; }

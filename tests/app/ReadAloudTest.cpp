@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleTextInterface>
 #include <QMenu>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -103,6 +104,27 @@ TEST_F(ReadAloud, TheTreeHoldsWhatTheWindowShowsWhereItShowsIt)
     EXPECT_EQ(buttonsInside(told(frmMain), window), withTwin);
     EXPECT_EQ(told(frmMain->SndBitBtn5)->rect(), told(frmMain->btn5)->rect());
     EXPECT_TRUE(told(frmMain->SndBitBtn5)->state().focused);
+}
+
+// A reader presses a key as the user does: the tone plays; and not while
+// About is open, when the mouse could not either.
+TEST_F(ReadAloud, AReadersPressIsTheUsersPress)
+{
+    activate(frmMain);
+    const auto pressFive = [] {
+        told(frmMain->btn5)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+    };
+    pressFive();
+    EXPECT_EQ(played(), "5");
+
+    QTimer::singleShot(0, frmAbout, [&] {
+        pressFive();
+        frmAbout->Close();
+    });
+    frmAbout->ShowModal();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(played(), "5") << "nothing more while About was open";
 }
 
 } // namespace
