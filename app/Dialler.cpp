@@ -17,19 +17,6 @@
 
 namespace {
 
-const char KeySymbols[] = "123456789*0#";
-
-// The symbol of a key by the mnemonic of its caption ("&5"); 0 for none.
-char mnemonicSymbol(const TSndBitBtn *key)
-{
-    const QString caption = key->Caption();
-    const qsizetype amp = caption.indexOf(u'&');
-    if (amp < 0 || amp + 1 >= caption.size())
-        return 0;
-    const char symbol = caption[amp + 1].toLatin1();
-    return symbol != 0 && std::strchr(KeySymbols, symbol) ? symbol : 0;
-}
-
 // How long to wait before the next try while the window is not yet on the
 // screen.
 constexpr int ShowPollMs = 20;
@@ -67,9 +54,9 @@ void KeypadDialler::dialText(const QString &text)
 
 void KeypadDialler::dial(const QList<DialStep> &steps)
 {
-    if (m_keys.isEmpty() && m_findKeys) {
+    if (m_keys.keypad.isEmpty() && m_findKeys) {
         const Keys keys = m_findKeys();
-        m_keys = keys.keypad;
+        m_keys.keypad = keys.keypad;
         // From now on a press made while a number plays follows it.
         for (TSndBitBtn *key : keys.keypad + keys.twins) {
             if (key)
@@ -81,7 +68,7 @@ void KeypadDialler::dial(const QList<DialStep> &steps)
             m_steps.append(Step());
             continue;
         }
-        TSndBitBtn *key = visibleKey(step.symbol);
+        TSndBitBtn *key = m_keys.visibleKey(step.symbol);
         if (key)
             m_steps.append(Step{key, key});
     }
@@ -150,9 +137,9 @@ bool KeypadDialler::takePress(TSndBitBtn *key)
 {
     if (!m_busy)
         return false;
-    const qsizetype visible = m_keys.indexOf(key);
-    const char symbol = visible >= 0 ? KeySymbols[visible] : mnemonicSymbol(key);
-    TSndBitBtn *shown = visibleKey(symbol);
+    const qsizetype visible = m_keys.keypad.indexOf(key);
+    const char symbol = visible >= 0 ? Keys::Symbols[visible] : Keys::twinSymbol(key);
+    TSndBitBtn *shown = m_keys.visibleKey(symbol);
     if (!shown)
         return false;
     m_steps.append(Step{key, shown});
@@ -193,10 +180,20 @@ bool KeypadDialler::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-TSndBitBtn *KeypadDialler::visibleKey(char symbol) const
+char KeypadDialler::Keys::twinSymbol(const TSndBitBtn *twin)
 {
-    const char *at = symbol ? std::strchr(KeySymbols, symbol) : nullptr;
-    if (!at || at - KeySymbols >= m_keys.size())
+    const QString caption = twin->Caption();
+    const qsizetype amp = caption.indexOf(u'&');
+    if (amp < 0 || amp + 1 >= caption.size())
+        return 0;
+    const char symbol = caption[amp + 1].toLatin1();
+    return symbol != 0 && std::strchr(Symbols, symbol) ? symbol : 0;
+}
+
+TSndBitBtn *KeypadDialler::Keys::visibleKey(char symbol) const
+{
+    const char *at = symbol ? std::strchr(Symbols, symbol) : nullptr;
+    if (!at || at - Symbols >= keypad.size())
         return nullptr;
-    return m_keys[at - KeySymbols];
+    return keypad[at - Symbols];
 }

@@ -25,11 +25,18 @@ class KeypadDialler : public QObject {
     Q_OBJECT
 public:
     struct Keys {
-        // The twelve visible keypad keys in the order of "123456789*0#".
+        // The order of the visible keys.
+        static constexpr char Symbols[] = "123456789*0#";
+        // The twelve visible keypad keys in the order of Symbols.
         QList<TSndBitBtn *> keypad;
         // Keys that play the same clips, each known by the mnemonic of its
         // caption ("&5").
         QList<TSndBitBtn *> twins;
+
+        // The symbol of a twin by the mnemonic of its caption; 0 for none.
+        static char twinSymbol(const TSndBitBtn *twin);
+        // The visible key of a symbol, or null.
+        TSndBitBtn *visibleKey(char symbol) const;
     };
     // keys gives the window's keys once its layout has made them; it is
     // asked when the first number is dialled.
@@ -63,11 +70,10 @@ private:
     bool takePress(TSndBitBtn *key);
     void paste();
     void start();
-    TSndBitBtn *visibleKey(char symbol) const;
 
     TForm *m_form;
     std::function<Keys()> m_findKeys;
-    QList<TSndBitBtn *> m_keys;
+    Keys m_keys;
     QList<Step> m_steps;
     QTimer m_timer;
     QShortcut *m_escape;

@@ -7,13 +7,27 @@ TfrmMain *frmMain = nullptr;
 bool Unloading = false;
 
 TfrmMain::TfrmMain(TComponent *owner)
-    : TForm(owner), m_dialler(new KeypadDialler(this, [this] {
-          return KeypadDialler::Keys{
-              {btn1, bnt2, btn3, btn4, btn5, btn6, btn7, btn8, btn9, btnastrisk, btn0, btnhash},
-              {SndBitBtn1, SndBitBtn2, SndBitBtn3, SndBitBtn4, SndBitBtn5, SndBitBtn6, SndBitBtn7,
-               SndBitBtn8, SndBitBtn9, SndBitBtn10, SndBitBtn11, SndBitBtn12}};
-      }))
+    : TForm(owner), m_dialler(new KeypadDialler(this, [this] { return keypadKeys(); }))
 {
+}
+
+KeypadDialler::Keys TfrmMain::keypadKeys() const
+{
+    return KeypadDialler::Keys{
+        {btn1, bnt2, btn3, btn4, btn5, btn6, btn7, btn8, btn9, btnastrisk, btn0, btnhash},
+        {SndBitBtn1, SndBitBtn2, SndBitBtn3, SndBitBtn4, SndBitBtn5, SndBitBtn6, SndBitBtn7,
+         SndBitBtn8, SndBitBtn9, SndBitBtn10, SndBitBtn11, SndBitBtn12}};
+}
+
+void TfrmMain::nameKeys()
+{
+    // The faces are pictures: a screen reader is given what they show. A
+    // twin, which the keyboard presses, is told as the key it plays for.
+    const KeypadDialler::Keys keys = keypadKeys();
+    for (qsizetype i = 0; i < keys.keypad.size(); ++i)
+        keys.keypad[i]->setAccessibleName(keypadKeyName(KeypadDialler::Keys::Symbols[i]));
+    for (TSndBitBtn *twin : keys.twins)
+        twin->SetPresentedAs(keys.visibleKey(KeypadDialler::Keys::twinSymbol(twin)));
 }
 
 void TfrmMain::btn1Click(QObject *)
@@ -24,6 +38,7 @@ void TfrmMain::btn1Click(QObject *)
 void TfrmMain::FormCreate(QObject *)
 {
     Unloading = false;
+    nameKeys();
     // Trays that draw the menu themselves get its items; the others report
     // the right click, and TaskIconRightClick opens it.
     TaskIcon->SetTrayMenu(PopupMenu);

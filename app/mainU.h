@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Dialler.h"
 #include "desktop/Just1_32.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"
@@ -9,8 +10,6 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/forms/Form.h"
 #include "sound/Sndbtn.h"
-
-class KeypadDialler;
 
 // The keypad window: a banner, the About and Hide keys, the twelve keypad
 // keys and, outside the visible area, their twelve twins that take the typed
@@ -123,6 +122,9 @@ public:
     KeypadDialler *Dialler() const { return m_dialler; }
 
 private:
+    KeypadDialler::Keys keypadKeys() const;
+    void nameKeys();
+
     KeypadDialler *m_dialler;
 };
 

@@ -14,6 +14,8 @@ test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]
 test_pkgs+=(weston xwayland)
 # PipeWire in place of PulseAudio, for the sound tests.
 test_pkgs+=(pipewire pipewire-pulse wireplumber)
+# A screen reader's view of the program: the accessibility bus and its Python client.
+test_pkgs+=(at-spi2-core python3-pyatspi)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

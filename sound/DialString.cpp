@@ -337,3 +337,18 @@ QString dialStepsText(const QList<DialStep> &steps)
         text += step.kind == DialStep::Key ? QChar::fromLatin1(step.symbol) : QChar(u',');
     return text;
 }
+
+QString keypadKeyName(char symbol)
+{
+    if (symbol == '*')
+        return QStringLiteral("star");
+    if (symbol == '#')
+        return QStringLiteral("pound");
+    QString letters;
+    for (char32_t letter = U'A'; letter <= U'Z'; ++letter) {
+        if (letterDigit(letter) == symbol)
+            letters += QChar(letter);
+    }
+    const QString digit(QChar::fromLatin1(symbol));
+    return letters.isEmpty() ? digit : digit + u' ' + letters;
+}

@@ -62,3 +62,8 @@ parseDialText(const QString &text,
 // The steps written as a dial string ("," for a pause) that reads back as
 // the same steps.
 QString dialStepsText(const QList<DialStep> &steps);
+
+// A keypad key's name for a listener: its symbol and the letters its face
+// carries ("2 ABC", "1"), and for "*" and "#" the words a telephone's user
+// says ("star", "pound"), which speech would otherwise drop as punctuation.
+QString keypadKeyName(char symbol);

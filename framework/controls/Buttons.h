@@ -39,6 +39,8 @@ public:
     int ModalResult() const { return m_modalResult; }
     void SetModalResult(int result);
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::PushButton; }
+
     // The window's modal result, then OnClick.
     void Click() override;
     bool DialogChar(QChar ch) override;

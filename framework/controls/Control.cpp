@@ -1,4 +1,5 @@
 #include "framework/controls/Control.h"
+#include "framework/controls/Accessible.h"
 #include "framework/controls/KeyRoutes.h"
 #include "platform/process/StartupMarks.h"
 
@@ -31,6 +32,17 @@ TControl::TControl(QWidget *self, TComponent *owner)
     QObject::connect(m_font.get(), &TFont::changed, m_widget, [this] { onFontChanged(); });
     applyFont();
     registerEvent("OnClick", &OnClick);
+    installControlAccessibility();
+}
+
+TControl *TControl::PresentedAs() const
+{
+    return asControl(m_presentedAs.data());
+}
+
+void TControl::SetPresentedAs(TControl *control)
+{
+    m_presentedAs = control ? control->widget() : nullptr;
 }
 
 bool TControl::storesPartWhole(const char *name) const
@@ -327,6 +339,11 @@ void TControl::settleTabOrder()
 TWinControl::TWinControl(TComponent *owner) : QWidget(nullptr), TControl(this, owner) {}
 
 TWinControl::~TWinControl() = default;
+
+QAccessible::Role TWinControl::accessibleRole() const
+{
+    return isWindow() ? QAccessible::Window : QAccessible::Pane;
+}
 
 bool TWinControl::event(QEvent *event)
 {

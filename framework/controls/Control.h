@@ -4,7 +4,9 @@
 #include "framework/core/Events.h"
 #include "framework/graphics/Font.h"
 
+#include <QAccessible>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -38,6 +40,9 @@ public:
     virtual void SetModalResult(int result) = 0;
     // Closes the window as its close box does (close handlers included).
     virtual void Close() = 0;
+    // False while the window takes no input from the user (another window
+    // is shown modally): what presses its controls for the user waits too.
+    virtual bool AcceptsInput() const { return true; }
 };
 
 // The window of control (the outermost container, the control itself
@@ -165,6 +170,16 @@ public:
     // Enter or Escape.
     virtual bool DialogKey(QKeyEvent *event);
 
+    // -- What assistive technologies are told (see Accessible.h). The role
+    // of the control's accessible object; NoRole leaves the widget to Qt's
+    // own. The name is the widget's accessibleName.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::NoRole; }
+    // A control kept out of sight that the keyboard presses in place of
+    // another (a key the window shows) is told as that one: its name and its
+    // place. Null: told as itself.
+    TControl *PresentedAs() const;
+    void SetPresentedAs(TControl *control);
+
 protected:
     // After the text changed.
     virtual void textChanged() {}
@@ -183,6 +198,7 @@ private:
     std::unique_ptr<TFont> m_font;
     QString m_text;
     QString m_hint;
+    QPointer<QWidget> m_presentedAs;
     int m_tabOrder = -1;
     bool m_tabStop = false;
     bool m_visible = true;
@@ -221,6 +237,9 @@ class TWinControl : public QWidget, public TControl {
 public:
     explicit TWinControl(TComponent *owner = nullptr);
     ~TWinControl() override;
+
+    // A window, or a pane of controls within one.
+    QAccessible::Role accessibleRole() const override;
 
 protected:
     bool event(QEvent *event) override;

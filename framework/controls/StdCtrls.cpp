@@ -38,8 +38,7 @@ void TLabel::SetShowAccelChar(bool show)
     if (show == m_showAccelChar)
         return;
     m_showAccelChar = show;
-    adjustSize();
-    update();
+    shownTextChanged();
 }
 
 QString TLabel::shownText() const
@@ -95,6 +94,13 @@ void TLabel::paintEvent(QPaintEvent *)
 
 void TLabel::textChanged()
 {
+    shownTextChanged();
+}
+
+void TLabel::shownTextChanged()
+{
+    // Screen readers read what is drawn.
+    setAccessibleName(shownText());
     adjustSize();
     update();
 }

@@ -32,6 +32,9 @@ public:
     bool ShowAccelChar() const { return m_showAccelChar; }
     void SetShowAccelChar(bool show);
 
+    // Read as its text, as drawn.
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+
     // The size of the caption as drawn: its width, one line high.
     QSize textSize() const;
     void Loaded() override;
@@ -43,6 +46,7 @@ protected:
 
 private:
     QString shownText() const;
+    void shownTextChanged();
     void adjustSize();
 
     bool m_autoSize = true;

@@ -70,8 +70,16 @@ public:
                 if (form != modal && form->isVisible() && form->isEnabled())
                     m_disabled.append(form);
         qApp->installEventFilter(this);
+        s_active.append(this);
     }
-    ~ModalBlocker() override { qApp->removeEventFilter(this); }
+    ~ModalBlocker() override
+    {
+        s_active.removeOne(this);
+        qApp->removeEventFilter(this);
+    }
+
+    // Every blocker of a modal show still open, the innermost last.
+    static inline QList<ModalBlocker *> s_active;
 
     bool disables(const QWidget *window) const
     {
@@ -294,6 +302,18 @@ void TForm::applyIcon()
         setWindowIcon(Application->Icon()->toQIcon());
     else
         setWindowIcon(QIcon());
+}
+
+bool TForm::AcceptsInput() const
+{
+    return std::none_of(ModalBlocker::s_active.cbegin(), ModalBlocker::s_active.cend(),
+                        [this](const ModalBlocker *blocker) { return blocker->disables(this); });
+}
+
+QAccessible::Role TForm::accessibleRole() const
+{
+    const bool mainForm = Application && Application->MainForm() == this;
+    return mainForm ? QAccessible::Window : QAccessible::Dialog;
 }
 
 void TForm::textChanged()

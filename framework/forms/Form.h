@@ -110,6 +110,8 @@ public:
     int ModalResult() const { return m_modalResult; }
     // A nonzero result ends a modal show.
     void SetModalResult(int result) override;
+    // False while another form shown modally keeps this one from input.
+    bool AcceptsInput() const override;
     // The density and text height the layout was designed at; kept for
     // layouts (one layout pixel is one device-independent pixel).
     int PixelsPerInch() const { return m_pixelsPerInch; }
@@ -147,6 +149,10 @@ public:
     bool isModal() const { return m_modal; }
     // Destroys the form once the current event is handled.
     void Release();
+
+    // The application's main form is its main window; any other form is a
+    // dialog, as the About window of a program is.
+    QAccessible::Role accessibleRole() const override;
 
     // Its controls, then the components it owns that lie on no control.
     void GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root) override;
