@@ -14,6 +14,10 @@ test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]
 test_pkgs+=(weston xwayland)
 # PipeWire in place of PulseAudio, for the sound tests.
 test_pkgs+=(pipewire pipewire-pulse wireplumber)
+# The package and what the desktop reads of the program: the Debian package
+# built and checked, the software-centre description, the manual page, the
+# SVG icon drawn, the autostart entry run as a session starts it.
+test_pkgs+=(dpkg-dev fakeroot lintian appstream man-db groff-base librsvg2-bin dex)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
