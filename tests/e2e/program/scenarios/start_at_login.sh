@@ -3,11 +3,18 @@
 # start, as an XDG autostart runner (dex) makes it, starts the program with
 # its keypad shown; with "start hidden in the tray" set, such a start leaves
 # the keypad in the tray, whose icon brings it back; --autostart off removes
-# the entry, and the next session starts nothing.
+# the entry, and the next session starts nothing. An entry that cannot be
+# written ends --autostart with exit code 1.
 source "$(dirname "$0")/../lib.sh"
 export XDG_CONFIG_HOME="$VOX_OUT/config"
 rm -rf "$XDG_CONFIG_HOME"
 entry="$XDG_CONFIG_HOME/autostart/voxaline.desktop"
+
+# An entry that cannot be written is an error, with exit code 1.
+rc=0
+XDG_CONFIG_HOME=/dev/null/config "$VOX_PROGRAM" --autostart on 2>"$VOX_OUT/unwritable.err" || rc=$?
+((rc == 1)) && grep -q 'cannot' "$VOX_OUT/unwritable.err" ||
+    fail "an unwritable entry ended with $rc: $(cat "$VOX_OUT/unwritable.err")"
 
 "$VOX_PROGRAM" --autostart on >"$VOX_OUT/on.out" 2>&1 || fail "--autostart on: $(cat "$VOX_OUT/on.out")"
 [[ -f $entry ]] || fail "no $entry"
