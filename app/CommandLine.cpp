@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/Autostart.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ CommandLine readCommandLine(const QStringList &arguments,
     CommandLine command;
     QStringList number;
     bool wav = false;
+    bool setAutostart = false;
     bool options = true;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
@@ -61,6 +63,17 @@ CommandLine readCommandLine(const QStringList &arguments,
         } else if (arg.startsWith(QLatin1String("--wav="))) {
             wav = true;
             command.wavFile = arg.mid(6);
+        } else if (arg == QLatin1String("--autostart") ||
+                   arg.startsWith(QLatin1String("--autostart="))) {
+            const QString value = arg.contains(u'=')         ? arg.section(u'=', 1)
+                                  : i + 1 < arguments.size() ? arguments[++i]
+                                                             : QString();
+            if (value != QLatin1String("on") && value != QLatin1String("off"))
+                return refuse(QStringLiteral("The option --autostart takes on or off"));
+            setAutostart = true;
+            command.autostart = value == QLatin1String("on");
+        } else if (arg == QLatin1String(AtLoginOption)) {
+            command.atLogin = true;
         } else if (const QString name = qtOptionName(arg); !name.isEmpty()) {
             // Its value too, unless given with "=".
             if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
@@ -73,6 +86,12 @@ CommandLine readCommandLine(const QStringList &arguments,
         return refuse(QStringLiteral("The option --wav needs a file name"));
     if (wav && number.isEmpty())
         return refuse(QStringLiteral("The option --wav needs a number to write"));
+    if (setAutostart) {
+        if (wav || !number.isEmpty())
+            return refuse(QStringLiteral("The option --autostart takes no number"));
+        command.action = CommandLine::SetAutostart;
+        return command;
+    }
     if (!number.isEmpty()) {
         const QString text = number.join(u' ');
         const DialString read = readNumber(text);
@@ -90,6 +109,7 @@ QString usageText()
     return QStringLiteral(
         "Usage: voxaline [NUMBER]\n"
         "       voxaline --wav FILE NUMBER\n"
+        "       voxaline --autostart on|off\n"
         "Dials a telephone by sound: a keypad window in the system tray whose keys play\n"
         "their DTMF tones. With a NUMBER, the keypad dials it: in the copy that runs\n"
         "already, if there is one.\n"
@@ -107,7 +127,14 @@ QString usageText()
         "Options:\n"
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
         "               output) and end; shows no window and plays nothing\n"
+        "  --autostart on|off\n"
+        "               start Voxaline when the user logs in, or no longer (writes or\n"
+        "               removes ~/.config/autostart/voxaline.desktop) and end; with\n"
+        "               hidden=true in the group [startup] of voxaline.conf, such a\n"
+        "               start keeps the keypad hidden in the tray\n"
+        "  --at-login   start as at login (the autostart entry's option)\n"
         "  -h, --help   show this help and end\n"
         "\n"
-        "Exit status: 0 when done; 2 when the arguments or the NUMBER cannot be used.\n");
+        "Exit status: 0 when done; 1 when the autostart entry cannot be written or\n"
+        "removed; 2 when the arguments or the NUMBER cannot be used.\n");
 }

@@ -11,13 +11,17 @@
 //   voxaline NUMBER | tel:URI    the same, and dial it
 //   voxaline --wav FILE NUMBER   write the number's tones to FILE ("-":
 //                                standard output); no window, no sound
+//   voxaline --autostart on|off  start at login, or no longer; no window
+//   voxaline --at-login          a start at login (the autostart entry's)
 //   voxaline --help
 // Several NUMBER arguments are one number, as if written with blanks. Qt's
 // own options (-platform, -display, -style, …) are left for Qt.
 struct CommandLine {
-    enum Action { Start, Help, WriteWav, Refuse };
+    enum Action { Start, Help, WriteWav, SetAutostart, Refuse };
     Action action = Start;
-    QList<DialStep> steps; // what to dial; empty for none
+    bool atLogin = false;   // Start: started by the autostart entry
+    bool autostart = false; // SetAutostart: on or off
+    QList<DialStep> steps;  // what to dial; empty for none
     QString wavFile;
     QString error; // why the arguments are refused
 };

@@ -1,4 +1,5 @@
 // Voxaline: dials a telephone by sound.
+#include "app/Autostart.h"
 #include "app/CommandLine.h"
 #include "app/Dialler.h"
 #include "app/Dialling.h"
@@ -9,6 +10,7 @@
 #include "framework/forms/Application.h"
 #include "platform/process/StartupMarks.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,6 +37,16 @@ int main(int argc, char **argv)
             return 2;
         }
         return 0;
+    case CommandLine::SetAutostart: {
+        // The entry names the program file itself, so it starts this copy
+        // whatever PATH the session has.
+        const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        if (const QString error = setStartsAtLogin(command.autostart, exe); !error.isEmpty()) {
+            std::fprintf(stderr, "voxaline: %s.\n", qPrintable(error));
+            return 1;
+        }
+        return 0;
+    }
     case CommandLine::Start:
         break;
     }
@@ -46,6 +58,8 @@ int main(int argc, char **argv)
     if (!command.steps.isEmpty())
         setHandOverMessage({HandOverMessage::Dial, dialStepsText(command.steps)});
     startVoxaline();
+    if (command.atLogin && startsHiddenAtLogin())
+        keepKeypadInTray();
     // Dialled once the loop has shown the keypad.
     if (!command.steps.isEmpty())
         QTimer::singleShot(0, frmMain,

@@ -1,7 +1,10 @@
 #include "app/mainU.h"
 #include "app/Dialler.h"
+#include "app/Installed.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
+
+#include <QCoreApplication>
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
@@ -42,6 +45,8 @@ void TfrmMain::FormCreate(QObject *)
     // Trays that draw the menu themselves get its items; the others report
     // the right click, and TaskIconRightClick opens it.
     TaskIcon->SetTrayMenu(PopupMenu);
+    TaskIcon->SetTrayPictures(trayIconPictures(),
+                              installedIconName(QCoreApplication::applicationFilePath()));
     TaskIcon->SetActive(true);
     if (InstanceChannel) {
         connect(InstanceChannel, &TInstanceChannel::showRequested, this,

@@ -3,9 +3,54 @@
 #include "platform/process/StartupMarks.h"
 #include "platform/desktop/WinUser.h"
 
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+// The icon's pictures under the name of an installed theme icon: trays that
+// look icons up by name take the name, the others the pictures.
+class NamedIconEngine final : public QIconEngine {
+public:
+    NamedIconEngine(const QIcon &pictures, const QString &name) : m_pictures(pictures), m_name(name)
+    {
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        m_pictures.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_pictures.pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        return m_pictures.pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_pictures.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_pictures.availableSizes(mode, state);
+    }
+    QString iconName() override { return m_name; }
+    QString key() const override { return QStringLiteral("voxaline-named"); }
+    QIconEngine *clone() const override { return new NamedIconEngine(m_pictures, m_name); }
+
+private:
+    QIcon m_pictures;
+    QString m_name;
+};
+
+} // namespace
 
 TTaskIcon::TTaskIcon(TComponent *owner) : TWinControl(owner), m_icon(std::make_unique<TIcon>())
 {
@@ -136,6 +181,12 @@ void TTaskIcon::fillRecord(NOTIFYICONDATAA &record)
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = WM_USER;
     m_shellIcon = m_icon->toQIcon();
+    if (!m_shellIcon.isNull() && !m_trayPictures.isEmpty()) {
+        for (const QImage &picture : m_trayPictures)
+            m_shellIcon.addPixmap(QPixmap::fromImage(picture));
+    }
+    if (!m_shellIcon.isNull() && !m_themeName.isEmpty())
+        m_shellIcon = QIcon(new NamedIconEngine(m_shellIcon, m_themeName));
     record.hIcon = &m_shellIcon;
     // The field keeps one byte for its NUL; a cut never splits a character.
     const QByteArray tip = m_toolTip.toUtf8();
@@ -155,6 +206,14 @@ bool TTaskIcon::AddIcon()
     if (m_trayMenu)
         Shell_SetIconMenu(m_data.hWnd, m_data.uID, m_trayMenu.get());
     return true;
+}
+
+void TTaskIcon::SetTrayPictures(const QList<QImage> &pictures, const QString &themeName)
+{
+    m_trayPictures = pictures;
+    m_themeName = themeName;
+    if (m_active)
+        ModifyIcon();
 }
 
 void TTaskIcon::SetTrayMenu(TPopupMenu *menu)

@@ -8,6 +8,8 @@
 #include "platform/desktop/ShellAPI.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -51,6 +53,13 @@ public:
     int TaskIconID() const { return m_taskIconID; }
     void SetTaskIconID(int value);
 
+    // Pictures of the icon drawn for other sizes (the 16, 22 or 24 pixels of
+    // a tray), offered beside the icon's own, so that a tray finds its size
+    // rather than scaling the icon by a fraction; and the name of the
+    // installed theme icon that shows the same (empty: none), for trays that
+    // look icons up by name.
+    void SetTrayPictures(const QList<QImage> &pictures, const QString &themeName);
+
     // The menu that trays which draw menus themselves show for the icon
     // (a copy of menu's items, made now; null: none). Other trays report
     // the right click as OnRightClick only.
@@ -87,6 +96,8 @@ private:
     QString m_toolTip;
     int m_taskIconID = 0;
     QIcon m_shellIcon; // the picture hIcon points at
+    QList<QImage> m_trayPictures;
+    QString m_themeName;
     std::unique_ptr<QMenu> m_trayMenu;
     HWND m_procWindow = 0;
 };

@@ -16,6 +16,10 @@ test_pkgs+=(weston xwayland)
 test_pkgs+=(pipewire pipewire-pulse wireplumber)
 # A screen reader's view of the program: the accessibility bus and its Python client.
 test_pkgs+=(at-spi2-core python3-pyatspi)
+# The package and what the desktop reads of the program: the Debian package
+# built and checked, the software-centre description, the manual page, the
+# SVG icon drawn, the autostart entry run as a session starts it.
+test_pkgs+=(dpkg-dev fakeroot lintian appstream man-db groff-base librsvg2-bin dex)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

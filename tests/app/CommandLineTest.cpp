@@ -8,11 +8,14 @@ QString describe(const CommandLine &command)
 {
     switch (command.action) {
     case CommandLine::Start:
-        return QStringLiteral("start ") + dialStepsText(command.steps);
+        return QString::fromLatin1(command.atLogin ? "start at login " : "start ") +
+               dialStepsText(command.steps);
     case CommandLine::Help:
         return QStringLiteral("help");
     case CommandLine::WriteWav:
         return QStringLiteral("wav %1 %2").arg(command.wavFile, dialStepsText(command.steps));
+    case CommandLine::SetAutostart:
+        return QString::fromLatin1(command.autostart ? "autostart on" : "autostart off");
     case CommandLine::Refuse:
         return QStringLiteral("refuse: ") + command.error;
     }
@@ -54,6 +57,13 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
          "letter stands for a digit only within a word)"},
         {{"--wav", "out.wav", ""}, "refuse: Cannot dial \"\": There is nothing to dial"},
         {{"-"}, "refuse: Cannot dial \"-\": There is nothing to dial"},
+        {{"--autostart", "on"}, "autostart on"},
+        {{"--autostart=off"}, "autostart off"},
+        {{"--autostart", "yes"}, "refuse: The option --autostart takes on or off"},
+        {{"--autostart"}, "refuse: The option --autostart takes on or off"},
+        {{"--autostart", "on", "555"}, "refuse: The option --autostart takes no number"},
+        {{"--at-login"}, "start at login "},
+        {{"--at-login", "555"}, "start at login 555"},
     };
     for (const auto &row : rows) {
         int reads = 0;

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,43 @@ TEST_F(TaskIconTest, AnotherIconIsCopiedAndReachesTheShellOnlyWhenActive)
     EXPECT_EQ(shell.calls[1].message, NIM_MODIFY);
     EXPECT_TRUE(icon->Icon()->Empty());
     EXPECT_FALSE(other.Empty()); // the caller's object is left alone
+}
+
+// The pictures drawn for other sizes go to the shell beside the icon's own,
+// each given back unscaled at its size, with the theme name they come under.
+TEST_F(TaskIconTest, TrayPicturesJoinTheIconsOwnUnderTheThemeName)
+{
+    QFile file(QStringLiteral(VOX_ASSETS_DIR "/icon/icon.ico"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TIcon own;
+    own.setData(file.readAll());
+    icon->SetIcon(&own);
+    icon->SetActive(true);
+    ASSERT_EQ(shell.calls.size(), 1u);
+    EXPECT_TRUE(shell.calls[0].data.hIcon->name().isEmpty());
+
+    QImage small(16, 16, QImage::Format_ARGB32);
+    small.fill(0xff00ffff);
+    small.setPixel(3, 5, 0xff000000);
+    QImage tray(22, 22, QImage::Format_ARGB32);
+    tray.fill(0xffff0000);
+    icon->SetTrayPictures({small, tray}, QStringLiteral("voxaline"));
+    ASSERT_EQ(shell.calls.size(), 2u);
+    EXPECT_EQ(shell.calls[1].message, NIM_MODIFY);
+    const QIcon sent = *shell.calls[1].data.hIcon;
+    EXPECT_EQ(sent.name(), QStringLiteral("voxaline"));
+    const QList<QSize> sizes = sent.availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(22, 22), QSize(32, 32)})
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
+    EXPECT_EQ(sent.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+              small);
+    EXPECT_EQ(sent.pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+              own.image().convertToFormat(QImage::Format_ARGB32));
+
+    icon->SetTrayPictures({}, QString());
+    ASSERT_EQ(shell.calls.size(), 3u);
+    EXPECT_TRUE(shell.calls[2].data.hIcon->name().isEmpty());
+    EXPECT_FALSE(shell.calls[2].data.hIcon->availableSizes().contains(QSize(16, 16)));
 }
 
 TEST_F(TaskIconTest, NotificationsBecomeClicksAndDoubleClicks)

@@ -1,11 +1,12 @@
 // `cmake --install` into a scratch prefix: the program, a valid menu entry
-// that names it and its icon, and the icon in the hicolor theme with the
-// program icon's own pixels.
+// that names it and its icon, the icon in the hicolor theme at every size,
+// the software-centre description and the manual page.
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,7 +41,7 @@ protected:
     QTemporaryDir m_prefix;
 };
 
-const QString desktopFile = QStringLiteral("share/applications/voxaline.desktop");
+const QString desktopFile = QStringLiteral("share/applications/" VOX_APP_ID ".desktop");
 const QString iconTheme = QStringLiteral("share/icons/hicolor");
 
 TEST_F(Install, PutsTheProgramItsMenuEntryAndItsIconInPlace)
@@ -83,39 +84,120 @@ TEST_F(Install, MenuEntryIsValidAndStartsTheInstalledProgramWithItsIcon)
                     .isFile());
 }
 
-// Every installed size is the program icon, pixel for pixel at 32 x 32 and each
-// pixel a square block above. The icon is decoded here by Qt's own reader, not
-// by the program's, so the two decoders check each other.
-TEST_F(Install, ThemeIconsShowTheProgramIconsPixels)
+QImage argb(const QImage &image)
+{
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Wrong pixels: those where got differs from want enlarged to got's size
+// (a transparent pixel has no colour to compare).
+int pixelsUnlike(const QImage &got, const QImage &want)
+{
+    int wrong = 0;
+    for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+            const QRgb w =
+                want.pixel(x * want.width() / got.width(), y * want.height() / got.height());
+            const QRgb g = got.pixel(x, y);
+            if (qAlpha(w) != qAlpha(g) || (qAlpha(w) != 0 && w != g))
+                ++wrong;
+        }
+    }
+    return wrong;
+}
+
+// Every size of the theme's icon is there and sharp: each pixel opaque in
+// one of the program icon's 16 colours or wholly transparent; the sizes
+// that are whole multiples of 32 show the program icon's pixels as square
+// blocks, 48 shows the 24's, and the SVG drawn at 256 is the 256's PNG. The
+// icon is decoded here by Qt's own reader, not by the program's, so the
+// two decoders check each other.
+TEST_F(Install, ThemeIconsAreEverySizeDrawnSharp)
 {
     QImageReader reader(qEnvironmentVariable("VOX_SOURCE_DIR") +
                         QStringLiteral("/assets/icon/icon.ico"));
-    const QImage icon = reader.read().convertToFormat(QImage::Format_ARGB32);
+    const QImage icon = argb(reader.read());
     ASSERT_EQ(icon.size(), QSize(32, 32)) << qPrintable(reader.errorString());
     ASSERT_TRUE(icon.hasAlphaChannel());
+    QSet<QRgb> palette;
+    for (const QRgb rgb :
+         {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
+          0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF})
+        palette.insert(0xff000000 | rgb);
 
-    const QStringList sizes =
-        QDir(installed(iconTheme)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_TRUE(sizes.contains(QStringLiteral("32x32"))) << qPrintable(sizes.join(' '));
-    for (const QString &sizeDir : sizes) {
-        SCOPED_TRACE(qPrintable(sizeDir));
-        const int size = sizeDir.section('x', 0, 0).toInt();
-        ASSERT_EQ(sizeDir, QStringLiteral("%1x%1").arg(size));
-        QImage png(installed(iconTheme + '/' + sizeDir + QStringLiteral("/apps/voxaline.png")),
-                   "PNG");
-        ASSERT_EQ(png.size(), QSize(size, size));
-        png = png.convertToFormat(QImage::Format_ARGB32);
-        int wrong = 0;
-        for (int y = 0; y < size; ++y) {
+    const auto png = [this](int size) {
+        return argb(QImage(
+            installed(iconTheme + QStringLiteral("/%1x%1/apps/voxaline.png").arg(size)), "PNG"));
+    };
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage image = png(size);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        int foreign = 0;
+        for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                const QRgb want = icon.pixel(x * 32 / size, y * 32 / size);
-                const QRgb got = png.pixel(x, y);
-                // A transparent pixel has no colour to compare.
-                if (qAlpha(want) != qAlpha(got) || (qAlpha(want) != 0 && want != got))
-                    ++wrong;
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) != 0 && !palette.contains(p))
+                    ++foreign;
             }
+        EXPECT_EQ(foreign, 0) << "pixels of colours the icon does not have";
+        if (size % 32 == 0) {
+            EXPECT_EQ(pixelsUnlike(image, icon), 0);
         }
-        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(pixelsUnlike(png(48), png(24)), 0);
+
+    const QString svg = installed(iconTheme + QStringLiteral("/scalable/apps/voxaline.svg"));
+    ASSERT_TRUE(QFileInfo(svg).isFile());
+    const QString renderer = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (renderer.isEmpty())
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    const QString drawn = m_prefix.filePath(QStringLiteral("svg256.png"));
+    int rc = 0;
+    const QString log = runTool(
+        renderer, {QStringLiteral("-w"), QStringLiteral("256"), svg, QStringLiteral("-o"), drawn},
+        &rc);
+    ASSERT_EQ(rc, 0) << qPrintable(log);
+    EXPECT_EQ(pixelsUnlike(argb(QImage(drawn, "PNG")), png(256)), 0);
+}
+
+// What software centres read and `man voxaline` shows pass the checks of
+// the tools that read them.
+TEST_F(Install, MetainfoAndManualPagePassTheirCheckers)
+{
+    const struct {
+        const char *tool;
+        QStringList args;
+    } checks[] = {
+        {"appstreamcli",
+         {QStringLiteral("validate"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+          installed(QStringLiteral("share/metainfo/" VOX_APP_ID ".metainfo.xml"))}},
+        // With the menu entry it names and the icon.
+        {"appstreamcli",
+         {QStringLiteral("validate-tree"), QStringLiteral("--pedantic"), QStringLiteral("--no-net"),
+          m_prefix.path()}},
+        {"man",
+         {QStringLiteral("--warnings"), QStringLiteral("-E"), QStringLiteral("UTF-8"),
+          QStringLiteral("-l"), installed(QStringLiteral("share/man/man1/voxaline.1.gz"))}},
+    };
+    for (const auto &check : checks) {
+        SCOPED_TRACE(check.tool);
+        const QString tool = QStandardPaths::findExecutable(QString::fromLatin1(check.tool));
+        ASSERT_FALSE(tool.isEmpty()) << check.tool << " is not installed";
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        process.setProcessEnvironment(env);
+        process.start(tool, check.args);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << qPrintable(out + err);
+        // man says what is wrong on stderr, and what it shows on stdout.
+        if (QLatin1String(check.tool) == QLatin1String("man")) {
+            EXPECT_TRUE(err.isEmpty()) << qPrintable(err);
+            EXPECT_TRUE(out.contains(QLatin1String("--autostart"))) << qPrintable(out);
+        }
     }
 }
 

@@ -24,7 +24,6 @@ constexpr Palette IconPalette = {0x000000, 0x800000, 0x008000, 0x808000, 0x00008
 
 constexpr int FaceStroke = 7;
 constexpr int FaceGround = 8;
-constexpr int IconSide = 32;
 // Sized to hold the glyph of any key with room for the button's bevel.
 constexpr int MaxFaceSide = 32;
 
@@ -155,20 +154,20 @@ QByteArray faceBitmap(const QStringList &rows, QString *error)
     return out;
 }
 
-QByteArray iconFile(const QStringList &rows, QString *error)
+QByteArray iconFile(const QStringList &rows, QString *error, int side)
 {
-    if (!checkRectangle(rows, IconSide, error))
+    if (!checkRectangle(rows, side, error))
         return {};
-    if (rows.size() != IconSide || rows.first().size() != IconSide) {
-        *error = QStringLiteral("the icon must be %1 x %1").arg(IconSide);
+    if (rows.size() != side || rows.first().size() != side) {
+        *error = QStringLiteral("the icon must be %1 x %1").arg(side);
         return {};
     }
     QList<QList<int>> pixels;
     QList<QList<int>> mask;
-    for (int y = 0; y < IconSide; ++y) {
+    for (int y = 0; y < side; ++y) {
         QList<int> line;
         QList<int> maskLine;
-        for (int x = 0; x < IconSide; ++x) {
+        for (int x = 0; x < side; ++x) {
             const QChar ch = rows[y][x];
             bool ok = false;
             const int index = QString(ch).toInt(&ok, 16);
@@ -192,17 +191,17 @@ QByteArray iconFile(const QStringList &rows, QString *error)
     }
 
     QByteArray maskBits;
-    const int maskStride = stride(IconSide, 1);
-    for (int y = IconSide - 1; y >= 0; --y) {
+    const int maskStride = stride(side, 1);
+    for (int y = side - 1; y >= 0; --y) {
         QByteArray row(maskStride, '\0');
-        for (int x = 0; x < IconSide; ++x)
+        for (int x = 0; x < side; ++x)
             row[x / 8] = char(row[x / 8] | (mask[y][x] << (7 - x % 8)));
         maskBits += row;
     }
-    const QByteArray colourBits = packNibbles(pixels, IconSide);
+    const QByteArray colourBits = packNibbles(pixels, side);
 
     QByteArray image;
-    putInfoHeader(image, IconSide, 2 * IconSide, int(colourBits.size() + maskBits.size()), 0);
+    putInfoHeader(image, side, 2 * side, int(colourBits.size() + maskBits.size()), 0);
     putPalette(image, IconPalette);
     image += colourBits;
     image += maskBits;
@@ -212,8 +211,8 @@ QByteArray iconFile(const QStringList &rows, QString *error)
     put16(out, 0); // reserved
     put16(out, 1); // an icon
     put16(out, 1); // one image
-    out.append(char(IconSide));
-    out.append(char(IconSide));
+    out.append(char(side));
+    out.append(char(side));
     out.append(char(16)); // colours
     out.append('\0');
     put16(out, 1); // planes
@@ -250,7 +249,8 @@ QString buildPictures(const QString &sourceDir, const QString &outputDir)
     for (const QString &name : faceNames())
         build(QStringLiteral("faces/%1.txt").arg(name), QStringLiteral("faces/%1.bmp").arg(name),
               faceBitmap);
-    build(QStringLiteral("icon/icon.txt"), QStringLiteral("icon/icon.ico"), iconFile);
+    build(QStringLiteral("icon/icon.txt"), QStringLiteral("icon/icon.ico"),
+          [](const QStringList &rows, QString *error) { return iconFile(rows, error); });
     return problems;
 }
 

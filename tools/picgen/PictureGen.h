@@ -18,9 +18,11 @@ QStringList parsePixelMap(const QByteArray &text);
 // not a rectangle of those two characters.
 QByteArray faceBitmap(const QStringList &rows, QString *error);
 
-// The program icon as a 32 x 32, 16-colour icon file: each character is a
-// hex digit naming an index of the standard palette, or '.' for transparent.
-QByteArray iconFile(const QStringList &rows, QString *error);
+// The program icon as a side x side, 16-colour icon file: each character is
+// a hex digit naming an index of the standard palette, or '.' for
+// transparent. The program's own is 32 x 32; the smaller sizes of the
+// desktop's icon theme are drawn apart, in the same colours.
+QByteArray iconFile(const QStringList &rows, QString *error, int side = 32);
 
 // Builds faces/<name>.bmp from faces/<name>.txt and icon/icon.ico from
 // icon/icon.txt, reading under sourceDir and writing under outputDir.

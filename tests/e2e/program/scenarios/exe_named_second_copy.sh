@@ -7,7 +7,8 @@ cp "$VOX_PROGRAM" "$VOX_OUT/Voxaline.EXE"
 VOX_PROGRAM=$VOX_OUT/Voxaline.EXE
 vox_start first
 app_win=$(for w in $(own_outer_windows "$vox_pid"); do
-    [[ $(window_title "$w") == Voxaline && $w != "$keypad_win" ]] && echo "$w"
+    # (The tray icon is named after the program too.)
+    [[ $(window_title "$w") == Voxaline && $w != "$keypad_win" && $w != "$tray_win" ]] && echo "$w"
 done || true)
 [[ -n $app_win ]] || fail "the first copy has no application window"
 vox_launch second

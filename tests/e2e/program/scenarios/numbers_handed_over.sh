@@ -60,8 +60,8 @@ xdg() {
     env PATH="$prefix/bin:$PATH" XDG_DATA_HOME="$VOX_OUT/xdg-data" XDG_DATA_DIRS="$prefix/share" \
         XDG_CONFIG_HOME="$VOX_OUT/xdg-config" "$@"
 }
-xdg xdg-mime default voxaline.desktop x-scheme-handler/tel
-[[ $(xdg xdg-mime query default x-scheme-handler/tel) == voxaline.desktop ]] ||
+xdg xdg-mime default org.example.voxaline.desktop x-scheme-handler/tel
+[[ $(xdg xdg-mime query default x-scheme-handler/tel) == org.example.voxaline.desktop ]] ||
     fail "xdg-mime does not know the entry as the tel: handler"
 rec_start xdg-open
 xdg xdg-open tel:321 >"$VOX_OUT/xdg-open.out" 2>&1 || fail "xdg-open failed: $(cat "$VOX_OUT/xdg-open.out")"

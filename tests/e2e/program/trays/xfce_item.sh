@@ -13,6 +13,10 @@ source "$(dirname "$0")/trays.bash"
 VOX_SESSION_TRAY=xfce4-panel desk_start
 vox_start_bare item
 wait_for 5 "the item is registered" has_item
+# Listed by the program's name, with a picture of each size a tray draws.
+[[ $(item_prop Title) == "(<'Voxaline'>,)" ]] || fail "the item's title is $(item_prop Title)"
+sizes=$(item_prop IconPixmap | grep -o '(\([0-9]*\), \1, \[' | grep -o '^([0-9]*' | tr -d '(' | sort -n | tr '\n' ' ')
+[[ $sizes == "16 22 24 32 48 64 " ]] || fail "the item offers pictures of ${sizes:-no} sizes"
 wait_for 5 "the panel draws the icon" icon_drawn
 labels=$(menu_call GetLayout 0 -1 '@as []' | grep -o "'label': <'[^']*'>" | sed "s/'label': <'\(.*\)'>/\1/" | tr '\n' '|')
 [[ $labels == "_Show Voxaline|_Unload Voxaline|" ]] || fail "the exported menu holds '$labels'"
