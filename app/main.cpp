@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
 #include "framework/forms/Application.h"
 #include "platform/StartupMarks.h"
@@ -48,8 +49,9 @@ int main(int argc, char **argv)
     startVoxaline();
     // Dialled once the loop has shown the keypad.
     if (!command.steps.isEmpty())
-        QTimer::singleShot(0, frmMain,
-                           [steps = command.steps] { frmMain->Dialler()->dial(steps); });
+        QTimer::singleShot(0, frmMain, [steps = command.steps] {
+            guarded(frmMain, [&] { frmMain->Dialler()->dial(steps); });
+        });
     QTimer::singleShot(0, [] { markStartup("event loop"); });
     Application->Run();
     Halt(0);

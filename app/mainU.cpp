@@ -2,6 +2,7 @@
 #include "app/Dialler.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
+#include "framework/core/Exceptions.h"
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
@@ -29,10 +30,12 @@ void TfrmMain::FormCreate(QObject *)
     TaskIcon->SetTrayMenu(PopupMenu);
     TaskIcon->SetActive(true);
     if (InstanceChannel) {
+        // Called from the channel's socket, through Qt: what they raise goes
+        // to the error box here.
         connect(InstanceChannel, &TInstanceChannel::showRequested, this,
-                &TfrmMain::ShowForAnotherStart);
+                [this] { guarded(this, [this] { ShowForAnotherStart(); }); });
         connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
-                &TfrmMain::DialForAnotherStart);
+                [this](const QString &text) { guarded(this, [&] { DialForAnotherStart(text); }); });
     }
 }
 

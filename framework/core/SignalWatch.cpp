@@ -1,4 +1,5 @@
 #include "framework/core/SignalWatch.h"
+#include "framework/core/Exceptions.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -38,7 +39,7 @@ void watchSignals(std::initializer_list<int> numbers, QObject *context,
                          char buf[16];
                          while (::read(readEnd, buf, sizeof buf) > 0) {
                          }
-                         handler();
+                         guarded(nullptr, handler);
                      });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
