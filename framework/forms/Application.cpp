@@ -230,6 +230,8 @@ void FrameworkStartup(int &argc, char **argv)
 {
     QCoreApplication *ownApp = nullptr;
     if (!qApp) {
+        // No display ends the program here, with a line that says so.
+        const QtStartWatch watch;
         const QtPlatformChoice platform(argc, argv);
         ownApp = new TQtApplication(argc, argv);
     }
