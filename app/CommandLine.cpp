@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <QFile>
+
 namespace {
 
 // Qt's own options, which its application object takes out of the
@@ -38,11 +40,14 @@ CommandLine refuse(const QString &error)
 } // namespace
 
 CommandLine readCommandLine(const QStringList &arguments,
-                            const std::function<DialString(const QString &)> &readNumber)
+                            const std::function<DialString(const QString &)> &readNumber,
+                            const QByteArrayList &rawArguments)
 {
     CommandLine command;
     QStringList number;
     bool wav = false;
+    qsizetype wavArgument = -1; // which argument names the file, from where
+    qsizetype wavFrom = 0;
     bool options = true;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
@@ -57,16 +62,20 @@ CommandLine readCommandLine(const QStringList &arguments,
             if (i + 1 == arguments.size())
                 return refuse(QStringLiteral("The option --wav needs a file name"));
             wav = true;
-            command.wavFile = arguments[++i];
+            wavArgument = ++i;
+            wavFrom = 0;
+            command.wavFile = arguments[i];
         } else if (arg.startsWith(QLatin1String("--wav="))) {
             wav = true;
+            wavArgument = i;
+            wavFrom = 6;
             command.wavFile = arg.mid(6);
         } else if (const QString name = qtOptionName(arg); !name.isEmpty()) {
             // Its value too, unless given with "=".
             if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
                 ++i;
         } else {
-            return refuse(QStringLiteral("Unknown option %1").arg(arg));
+            return refuse(QStringLiteral("Unknown option %1").arg(quotedArgument(arg)));
         }
     }
     if (wav && command.wavFile.isEmpty())
@@ -77,12 +86,27 @@ CommandLine readCommandLine(const QStringList &arguments,
         const QString text = number.join(u' ');
         const DialString read = readNumber(text);
         if (!read.ok())
-            return refuse(QStringLiteral("Cannot dial \"%1\": %2").arg(text, read.error));
+            return refuse(
+                QStringLiteral("Cannot dial \"%1\": %2").arg(quotedArgument(text), read.error));
         command.steps = read.steps;
     }
-    if (wav)
+    if (wav) {
         command.action = CommandLine::WriteWav;
+        command.wavPath = rawArguments.size() == arguments.size()
+                              ? rawArguments[wavArgument].mid(wavFrom)
+                              : QFile::encodeName(command.wavFile);
+    }
     return command;
+}
+
+QString quotedArgument(const QString &argument)
+{
+    if (argument.size() <= QuoteLength)
+        return argument;
+    QString shown = argument.left(QuoteLength - 1);
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown + QChar(0x2026);
 }
 
 QString usageText()
@@ -106,8 +130,12 @@ QString usageText()
         "\n"
         "Options:\n"
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
-        "               output) and end; shows no window and plays nothing\n"
+        "               output) and end; shows no window and plays nothing. A regular\n"
+        "               file is replaced only once complete; a device, FIFO or socket\n"
+        "               is written as it is\n"
         "  -h, --help   show this help and end\n"
         "\n"
-        "Exit status: 0 when done; 2 when the arguments or the NUMBER cannot be used.\n");
+        "Exit status: 0 when done; 1 when the WAV file cannot be written, or there is\n"
+        "no display to show the keypad on; 2 when the arguments or the NUMBER cannot\n"
+        "be used.\n");
 }
