@@ -3,8 +3,8 @@
 # the pauses as silence; "-" and /dev/stdout write the same bytes to standard
 # output; a character device and a FIFO are written in place and stay what
 # they are; a name that is not UTF-8 is used as given; a refused number ends
-# with 2 and leaves no file, an unwritable file with 1. A megabyte of number
-# is refused in a line. Started to show its window with no display, the
+# with 2 and leaves no file (its line turned off by QT_LOGGING_RULES), an
+# unwritable file with 1. A megabyte of number is refused in a line. Started to show its window with no display, the
 # program ends with 1 and one line that says which displays it tried.
 # Environment: VOX_PROGRAM, VOX_DECODER (spandsp's receiver, raw u8 mono
 # 11025 Hz in), VOX_OUT (a folder for the files).
@@ -59,6 +59,10 @@ for args in "12x4" "--wav" "--bogus 1"; do
     [[ ! -e $VOX_OUT/refused.wav ]] || fail "'$args' left a file"
 done
 grep -q '"x" at place 3' "$VOX_OUT/refused-12x4.err" || fail "the refusal does not name x"
+# The program's lines are Qt's logging: its rules turn them off.
+rc=0
+QT_LOGGING_RULES='voxaline.*=false' run 12x4 2>"$VOX_OUT/quiet.err" || rc=$?
+((rc == 2)) && [[ ! -s $VOX_OUT/quiet.err ]] || fail "turned off, the refusal: exit $rc, $(cat "$VOX_OUT/quiet.err")"
 rc=0
 run --wav "$VOX_OUT/no/such/folder.wav" 1 2>"$VOX_OUT/unwritable.err" || rc=$?
 ((rc == 1)) && grep -q "^voxaline: Cannot write .*folder.wav: No such file or directory" \
