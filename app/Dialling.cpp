@@ -120,6 +120,8 @@ int replaceWhole(const QByteArray &target, const struct stat *existing, const QB
     mode_t mode = 0666;
     if (existing) {
         mode = existing->st_mode & 07777;
+        // Its owner too, where that may be given (as root); else ours.
+        [[maybe_unused]] const int owned = ::fchown(fd, existing->st_uid, existing->st_gid);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

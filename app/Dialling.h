@@ -23,7 +23,8 @@ QByteArray storedKeyClip(char symbol);
 
 // Writes the number's tones as a WAV file: path is the file's name byte for
 // byte, "-" for standard output. A regular file (or a new one) is written
-// whole or not at all: into a file beside it that replaces it once complete.
+// whole or not at all: into a file beside it that replaces it once complete,
+// with the old one's permissions and (where it may) owner.
 // Anything else, a device, a FIFO, a socket or what standard output is
 // (/dev/stdout), is written in place and never replaced. Returns what went
 // wrong, or an empty string.

@@ -54,9 +54,9 @@ struct Place {
 } // namespace
 
 // Where --wav may write: a regular file whole (replaced only once complete,
-// its permissions kept, through a link the file it names), anything else in
-// place and never replaced, the name byte for byte; and a place that cannot
-// be written says why and leaves nothing behind.
+// its permissions and owner kept, through a link the file it names),
+// anything else in place and never replaced, the name byte for byte; and a
+// place that cannot be written says why and leaves nothing behind.
 TEST(WavFile, EachKindOfPlaceIsWrittenAsItIs)
 {
     QTemporaryDir tmp;
@@ -66,6 +66,7 @@ TEST(WavFile, EachKindOfPlaceIsWrittenAsItIs)
     const QByteArray image = dialTonesImage(steps, storedKeyClip).image;
     ASSERT_FALSE(image.isEmpty());
     std::thread peer;
+    bool ownerKept = false;
 
     const struct {
         const char *name;
@@ -85,6 +86,8 @@ TEST(WavFile, EachKindOfPlaceIsWrittenAsItIs)
              old.write("older and longer than nothing");
              old.close();
              ::chmod((dir + "old.wav").constData(), 0640);
+             // Another owner, where the test may give one (as root).
+             ownerKept = ::chown((dir + "old.wav").constData(), 4321, 4321) == 0;
              return Place{dir + "old.wav", {}};
          },
          S_IFREG, nullptr},
@@ -198,6 +201,9 @@ TEST(WavFile, EachKindOfPlaceIsWrittenAsItIs)
     struct stat status {};
     ASSERT_EQ(::stat((dir + "old.wav").constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u) << "the replaced file keeps its permissions";
+    if (ownerKept) {
+        EXPECT_EQ(status.st_uid, 4321u) << "the replaced file keeps its owner";
+    }
     EXPECT_FALSE(QDir(tmp.path()).exists(QStringLiteral("none")));
     // Qt could not name it to remove it with the folder.
     EXPECT_EQ(::unlink((dir + "\xff\xfe.wav").constData()), 0);
