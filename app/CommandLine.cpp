@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/Autostart.h"
 
+#include <QFile>
+
 namespace {
 
 // Qt's own options, which its application object takes out of the
@@ -39,12 +41,15 @@ CommandLine refuse(const QString &error)
 } // namespace
 
 CommandLine readCommandLine(const QStringList &arguments,
-                            const std::function<DialString(const QString &)> &readNumber)
+                            const std::function<DialString(const QString &)> &readNumber,
+                            const QByteArrayList &rawArguments)
 {
     CommandLine command;
     QStringList number;
     bool wav = false;
     bool setAutostart = false;
+    qsizetype wavArgument = -1; // which argument names the file, from where
+    qsizetype wavFrom = 0;
     bool options = true;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments[i];
@@ -59,9 +64,13 @@ CommandLine readCommandLine(const QStringList &arguments,
             if (i + 1 == arguments.size())
                 return refuse(QStringLiteral("The option --wav needs a file name"));
             wav = true;
-            command.wavFile = arguments[++i];
+            wavArgument = ++i;
+            wavFrom = 0;
+            command.wavFile = arguments[i];
         } else if (arg.startsWith(QLatin1String("--wav="))) {
             wav = true;
+            wavArgument = i;
+            wavFrom = 6;
             command.wavFile = arg.mid(6);
         } else if (arg == QLatin1String("--autostart") ||
                    arg.startsWith(QLatin1String("--autostart="))) {
@@ -79,7 +88,7 @@ CommandLine readCommandLine(const QStringList &arguments,
             if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
                 ++i;
         } else {
-            return refuse(QStringLiteral("Unknown option %1").arg(arg));
+            return refuse(QStringLiteral("Unknown option %1").arg(quotedArgument(arg)));
         }
     }
     if (wav && command.wavFile.isEmpty())
@@ -96,12 +105,27 @@ CommandLine readCommandLine(const QStringList &arguments,
         const QString text = number.join(u' ');
         const DialString read = readNumber(text);
         if (!read.ok())
-            return refuse(QStringLiteral("Cannot dial \"%1\": %2").arg(text, read.error));
+            return refuse(
+                QStringLiteral("Cannot dial \"%1\": %2").arg(quotedArgument(text), read.error));
         command.steps = read.steps;
     }
-    if (wav)
+    if (wav) {
         command.action = CommandLine::WriteWav;
+        command.wavPath = rawArguments.size() == arguments.size()
+                              ? rawArguments[wavArgument].mid(wavFrom)
+                              : QFile::encodeName(command.wavFile);
+    }
     return command;
+}
+
+QString quotedArgument(const QString &argument)
+{
+    if (argument.size() <= QuoteLength)
+        return argument;
+    QString shown = argument.left(QuoteLength - 1);
+    if (shown.back().isHighSurrogate())
+        shown.chop(1);
+    return shown + QChar(0x2026);
 }
 
 QString usageText()
@@ -126,7 +150,9 @@ QString usageText()
         "\n"
         "Options:\n"
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
-        "               output) and end; shows no window and plays nothing\n"
+        "               output) and end; shows no window and plays nothing. A regular\n"
+        "               file is replaced only once complete; a device, FIFO or socket\n"
+        "               is written as it is\n"
         "  --autostart on|off\n"
         "               start Voxaline when the user logs in, or no longer (writes or\n"
         "               removes ~/.config/autostart/voxaline.desktop) and end; with\n"
@@ -135,6 +161,7 @@ QString usageText()
         "  --at-login   start as at login (the autostart entry's option)\n"
         "  -h, --help   show this help and end\n"
         "\n"
-        "Exit status: 0 when done; 1 when the autostart entry cannot be written or\n"
-        "removed; 2 when the arguments or the NUMBER cannot be used.\n");
+        "Exit status: 0 when done; 1 when the WAV file or the autostart entry cannot be\n"
+        "written, or there is no display to show the keypad on; 2 when the arguments\n"
+        "or the NUMBER cannot be used.\n");
 }

@@ -2,6 +2,7 @@
 
 #include "sound/DialString.h"
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,13 +23,22 @@ struct CommandLine {
     bool atLogin = false;   // Start: started by the autostart entry
     bool autostart = false; // SetAutostart: on or off
     QList<DialStep> steps;  // what to dial; empty for none
-    QString wavFile;
-    QString error; // why the arguments are refused
+    QString wavFile;        // for people to read
+    QByteArray wavPath;     // the file name byte for byte as given
+    QString error;          // why the arguments are refused
 };
 
 // arguments: without the program's name. readNumber reads a NUMBER argument
 // (the user's prefix applies); it is called only when there is one.
+// rawArguments: the same arguments as the system gave them, for a file name
+// that is not UTF-8; without them, the names are encoded from arguments.
 CommandLine readCommandLine(const QStringList &arguments,
-                            const std::function<DialString(const QString &)> &readNumber);
+                            const std::function<DialString(const QString &)> &readNumber,
+                            const QByteArrayList &rawArguments = {});
+
+// An argument as an error message quotes it: at most QuoteLength characters,
+// the end of a longer one given as an ellipsis.
+inline constexpr qsizetype QuoteLength = 60;
+QString quotedArgument(const QString &argument);
 
 QString usageText();

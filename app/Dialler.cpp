@@ -29,16 +29,18 @@ KeypadDialler::KeypadDialler(TForm *form, std::function<Keys()> keys)
     m_timer.setSingleShot(true);
     // A coarse timer may end a pause up to 5 % early.
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &KeypadDialler::next);
+    // Qt calls these; what they raise goes to the error box (guarded).
+    connect(&m_timer, &QTimer::timeout, this, [this] { guarded(this, [this] { next(); }); });
 
     // Escape does nothing in the keypad window unless a number is dialled.
     m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), form);
     m_escape->setEnabled(false);
-    connect(m_escape, &QShortcut::activated, this, &KeypadDialler::stop);
+    connect(m_escape, &QShortcut::activated, this, [this] { guarded(this, [this] { stop(); }); });
     for (const QKeySequence &sequence :
          {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
         auto *paste = new QShortcut(sequence, form);
-        connect(paste, &QShortcut::activated, this, &KeypadDialler::paste);
+        connect(paste, &QShortcut::activated, this,
+                [this] { guarded(this, [this] { this->paste(); }); });
     }
     form->setAcceptDrops(true);
     form->installEventFilter(this);
@@ -172,7 +174,7 @@ bool KeypadDialler::eventFilter(QObject *watched, QEvent *event)
         drop->acceptProposedAction();
         // Read once the drop is complete: an error box must not hold up the
         // program the text came from.
-        QTimer::singleShot(0, this, [this, text] { dialText(text); });
+        QTimer::singleShot(0, this, [this, text] { guarded(this, [&] { dialText(text); }); });
         return true;
     }
     default:

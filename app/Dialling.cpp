@@ -7,9 +7,16 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QSettings>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +53,129 @@ QHash<char, QByteArray> readStoredClips()
     return clips;
 }
 
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// All of data to fd; false with errno set when a write fails.
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, std::size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// A socket file is written as a client of whoever listens on it.
+int connectTo(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// What is not a regular file is written as it is: opened without creating
+// or truncating anything.
+int openInPlace(const QByteArray &path, const struct stat &status)
+{
+    if (S_ISSOCK(status.st_mode))
+        return connectTo(path);
+    return ::open(path.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// A temporary file in the target's folder, complete and on the disk before
+// it takes the target's name: a reader sees the old file or the new one.
+int replaceWhole(const QByteArray &target, const struct stat *existing, const QByteArray &data)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder =
+        slash < 0 ? QByteArray(".") : target.left(std::max<qsizetype>(slash, 1));
+    QByteArray temporary = folder + "/.voxaline-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    mode_t mode = 0666;
+    if (existing) {
+        mode = existing->st_mode & 07777;
+        // Its owner too, where that may be given (as root); else ours.
+        [[maybe_unused]] const int owned = ::fchown(fd, existing->st_uid, existing->st_gid);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    int error = 0;
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temporary.constData());
+    return error;
+}
+
+// errno of what went wrong, or 0.
+int writeFile(const QByteArray &path, const QByteArray &data)
+{
+    if (path == "-")
+        return writeAll(STDOUT_FILENO, data) ? 0 : errno;
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0) {
+        const int error = errno;
+        struct stat link {};
+        // A link to nothing (/dev/stdout when standard output is closed)
+        // is not replaced by a file.
+        if (error != ENOENT || ::lstat(path.constData(), &link) == 0)
+            return error;
+        return replaceWhole(path, nullptr, data);
+    }
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == status.st_dev &&
+        out.st_ino == status.st_ino)
+        return writeAll(STDOUT_FILENO, data) ? 0 : errno;
+    if (S_ISREG(status.st_mode)) {
+        // Through a link the file it names is replaced, and the link stays.
+        char *real = ::realpath(path.constData(), nullptr);
+        if (!real)
+            return errno;
+        const QByteArray target(real);
+        std::free(real);
+        return replaceWhole(target, &status, data);
+    }
+    const int fd = openInPlace(path, status);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, data) ? 0 : errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
 } // namespace
 
 QString internationalPrefix()
@@ -68,23 +198,15 @@ QByteArray storedKeyClip(char symbol)
     return clips.value(symbol);
 }
 
-QString writeDialWav(const QString &fileName, const QList<DialStep> &steps)
+QString writeDialWav(const QByteArray &path, const QList<DialStep> &steps)
 {
     const DialTones tones = dialTonesImage(steps, storedKeyClip);
     if (!tones.ok())
         return tones.error;
-    if (fileName == QLatin1String("-")) {
-        if (std::fwrite(tones.image.constData(), 1, std::size_t(tones.image.size()), stdout) !=
-                std::size_t(tones.image.size()) ||
-            std::fflush(stdout) != 0)
-            return QStringLiteral("Cannot write to standard output");
+    const int error = writeFile(path, tones.image);
+    if (!error)
         return {};
-    }
-    // The whole file or none: a file of that name is replaced only once
-    // the new one is complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(tones.image) != tones.image.size() ||
-        !file.commit())
-        return QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
-    return {};
+    if (path == "-")
+        return QStringLiteral("Cannot write to standard output: %1").arg(systemError(error));
+    return QStringLiteral("Cannot write %1: %2").arg(QFile::decodeName(path), systemError(error));
 }

@@ -21,6 +21,11 @@ DialString readDialText(const QString &text);
 // needs no display. Empty when there is no such key.
 QByteArray storedKeyClip(char symbol);
 
-// Writes the number's tones as a WAV file; fileName "-" is standard output.
-// Returns what went wrong, or an empty string.
-QString writeDialWav(const QString &fileName, const QList<DialStep> &steps);
+// Writes the number's tones as a WAV file: path is the file's name byte for
+// byte, "-" for standard output. A regular file (or a new one) is written
+// whole or not at all: into a file beside it that replaces it once complete,
+// with the old one's permissions and (where it may) owner.
+// Anything else, a device, a FIFO, a socket or what standard output is
+// (/dev/stdout), is written in place and never replaced. Returns what went
+// wrong, or an empty string.
+QString writeDialWav(const QByteArray &path, const QList<DialStep> &steps);

@@ -6,35 +6,46 @@
 #include "app/Startup.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
+#include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
 #include "framework/forms/Application.h"
+#include "platform/Messages.h"
 #include "platform/process/StartupMarks.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <cstdio>
+
+namespace {
+Q_LOGGING_CATEGORY(lcCommandLine, "voxaline.commandline")
+} // namespace
 
 int main(int argc, char **argv)
 {
     markStartup("main");
+    installProgramMessageHandler();
     // The arguments are read before anything else, so that a refused number
     // or a WAV file needs no display and touches no running copy.
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
+    QByteArrayList rawArguments;
+    for (int i = 1; i < argc; ++i) {
+        rawArguments.append(QByteArray(argv[i]));
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    const CommandLine command = readCommandLine(arguments, readDialText);
+    }
+    const CommandLine command = readCommandLine(arguments, readDialText, rawArguments);
     switch (command.action) {
     case CommandLine::Help:
         std::fputs(qPrintable(usageText()), stdout);
         return 0;
     case CommandLine::Refuse:
-        std::fprintf(stderr, "voxaline: %s.\nTry 'voxaline --help' for more.\n",
-                     qPrintable(command.error));
+        qCCritical(lcCommandLine, "%s.\nTry 'voxaline --help' for more.",
+                   qUtf8Printable(command.error));
         return 2;
     case CommandLine::WriteWav:
-        if (const QString error = writeDialWav(command.wavFile, command.steps); !error.isEmpty()) {
-            std::fprintf(stderr, "voxaline: %s.\n", qPrintable(error));
-            return 2;
+        if (const QString error = writeDialWav(command.wavPath, command.steps); !error.isEmpty()) {
+            qCCritical(lcCommandLine, "%s.", qUtf8Printable(error));
+            return 1;
         }
         return 0;
     case CommandLine::SetAutostart: {
@@ -42,7 +53,7 @@ int main(int argc, char **argv)
         // whatever PATH the session has.
         const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         if (const QString error = setStartsAtLogin(command.autostart, exe); !error.isEmpty()) {
-            std::fprintf(stderr, "voxaline: %s.\n", qPrintable(error));
+            qCCritical(lcCommandLine, "%s.", qUtf8Printable(error));
             return 1;
         }
         return 0;
@@ -62,8 +73,9 @@ int main(int argc, char **argv)
         keepKeypadInTray();
     // Dialled once the loop has shown the keypad.
     if (!command.steps.isEmpty())
-        QTimer::singleShot(0, frmMain,
-                           [steps = command.steps] { frmMain->Dialler()->dial(steps); });
+        QTimer::singleShot(0, frmMain, [steps = command.steps] {
+            guarded(frmMain, [&] { frmMain->Dialler()->dial(steps); });
+        });
     QTimer::singleShot(0, [] { markStartup("event loop"); });
     Application->Run();
     Halt(0);

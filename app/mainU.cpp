@@ -3,6 +3,7 @@
 #include "app/Installed.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
+#include "framework/core/Exceptions.h"
 
 #include <QCoreApplication>
 
@@ -49,10 +50,12 @@ void TfrmMain::FormCreate(QObject *)
                               installedIconName(QCoreApplication::applicationFilePath()));
     TaskIcon->SetActive(true);
     if (InstanceChannel) {
+        // Called from the channel's socket, through Qt: what they raise goes
+        // to the error box here.
         connect(InstanceChannel, &TInstanceChannel::showRequested, this,
-                &TfrmMain::ShowForAnotherStart);
+                [this] { guarded(this, [this] { ShowForAnotherStart(); }); });
         connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
-                &TfrmMain::DialForAnotherStart);
+                [this](const QString &text) { guarded(this, [&] { DialForAnotherStart(text); }); });
     }
 }
 

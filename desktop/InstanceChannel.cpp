@@ -2,13 +2,14 @@
 
 #include "platform/desktop/UserChannel.h"
 
+#include <QLoggingCategory>
 #include <QStringDecoder>
-
-#include <cstdio>
 
 TInstanceChannel *InstanceChannel = nullptr;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcChannel, "voxaline.channel")
 
 constexpr char Magic[] = {'V', 'X', 'L'};
 constexpr qsizetype HeaderSize = 5; // magic, version, kind
@@ -100,7 +101,7 @@ QByteArray TInstanceChannel::receive(const QByteArray &bytes)
     QString why;
     const auto message = HandOverWire::decode(bytes, &why);
     if (!message) {
-        std::fprintf(stderr, "voxaline: dropped %s on the channel\n", qPrintable(why));
+        qCWarning(lcChannel, "dropped %s on the channel", qUtf8Printable(why));
         return {};
     }
     if (message->kind == HandOverMessage::Dial)
@@ -124,15 +125,14 @@ bool handOverToRunningCopy(const std::string &name, std::chrono::milliseconds ti
 {
     const QByteArray message = HandOverWire::encode(handOverMessage());
     if (std::size_t(message.size()) > UserChannel::MaxMessage) {
-        std::fprintf(stderr,
-                     "voxaline: too long to hand over to the running copy (%zu bytes at most)\n",
-                     std::size_t(UserChannel::MaxMessage - HeaderSize));
+        qCWarning(lcChannel, "too long to hand over to the running copy (%zu bytes at most)",
+                  std::size_t(UserChannel::MaxMessage - HeaderSize));
         return false;
     }
     QByteArray reply;
     const auto result = UserChannel::send(name, message, timeout, &reply);
     if (result == UserChannel::SendResult::Answered && reply == HandOverWire::answer())
         return true;
-    std::fprintf(stderr, "voxaline: the running copy did not answer\n");
+    qCWarning(lcChannel, "the running copy did not answer");
     return false;
 }

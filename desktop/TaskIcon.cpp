@@ -1,5 +1,6 @@
 #include "desktop/TaskIcon.h"
 
+#include "framework/core/Exceptions.h"
 #include "platform/process/StartupMarks.h"
 #include "platform/desktop/WinUser.h"
 
@@ -166,7 +167,7 @@ HWND TTaskIcon::trayWindow()
             unregisterWindowProc(m_procWindow);
         registerWindowProc(window, [this](UINT message, WPARAM wParam, LPARAM lParam) {
             if (message == WM_USER)
-                TrayMessage(wParam, lParam);
+                guarded(this, [&] { TrayMessage(wParam, lParam); });
         });
         m_procWindow = window;
     }

@@ -1,5 +1,6 @@
 #include "framework/controls/Buttons.h"
 #include "framework/controls/KeyRoutes.h"
+#include "framework/core/Exceptions.h"
 #include "framework/graphics/Bitmap.h"
 #include "framework/graphics/Graphics.h"
 
@@ -167,7 +168,7 @@ TButton::TButton(TComponent *owner) : QPushButton(nullptr), TControl(this, owner
     SetTabStop(true);
     setAutoDefault(false);
     SetBounds(0, 0, 75, 25);
-    connect(this, &QAbstractButton::clicked, this, [this] { Click(); });
+    connect(this, &QAbstractButton::clicked, this, [this] { guarded(this, [this] { Click(); }); });
 }
 
 TButton::~TButton() = default;

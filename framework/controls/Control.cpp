@@ -1,6 +1,7 @@
 #include "framework/controls/Control.h"
 #include "framework/controls/Accessible.h"
 #include "framework/controls/KeyRoutes.h"
+#include "framework/core/Exceptions.h"
 #include "platform/process/StartupMarks.h"
 
 #include <QEvent>
@@ -356,9 +357,13 @@ bool TWinControl::event(QEvent *event)
 
 void TWinControl::keyPressEvent(QKeyEvent *event)
 {
-    if (isWindow() && KeyRoutes::dispatch(this, event))
-        return;
-    QWidget::keyPressEvent(event);
+    // A key a route takes runs handlers (a mnemonic's click, the default
+    // button's); what they raise stays on this side of Qt's key delivery.
+    bool taken = false;
+    if (isWindow() && !guarded(this, [&] { taken = KeyRoutes::dispatch(this, event); }))
+        taken = true;
+    if (!taken)
+        QWidget::keyPressEvent(event);
 }
 
 bool TWinControl::focusNextPrevChild(bool next)

@@ -1,4 +1,5 @@
 #include "framework/controls/Menus.h"
+#include "framework/core/Exceptions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -132,7 +133,8 @@ void addItems(QMenu *menu, const TMenuItem *parent)
         action->setEnabled(item->Enabled());
         action->setCheckable(item->Checked());
         action->setChecked(item->Checked());
-        QObject::connect(action, &QAction::triggered, item, [item] { item->Click(); });
+        QObject::connect(action, &QAction::triggered, item,
+                         [item] { guarded(item, [item] { item->Click(); }); });
     }
 }
 

@@ -1,5 +1,13 @@
 #include "framework/core/Exceptions.h"
 
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcErrors, "voxaline.errors")
+} // namespace
+
+std::function<void(QObject *sender)> HandleEscapingException;
+
 Exception::Exception(QString message)
     : m_message(std::move(message)), m_utf8(m_message.toStdString())
 {
@@ -19,4 +27,26 @@ QString formatMessage(const char *fmt, std::initializer_list<QString> args)
         }
     }
     return out;
+}
+
+void reportEscapingException(QObject *sender) noexcept
+{
+    if (HandleEscapingException) {
+        HandleEscapingException(sender);
+        return;
+    }
+    logEscapingException();
+}
+
+void logEscapingException() noexcept
+{
+    try {
+        throw;
+    } catch (const Exception &e) {
+        qCWarning(lcErrors, "%s", qUtf8Printable(e.Message()));
+    } catch (const std::exception &e) {
+        qCWarning(lcErrors, "%s", e.what());
+    } catch (...) {
+        qCWarning(lcErrors, "Unknown error");
+    }
 }

@@ -2,10 +2,13 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <string>
 
+class QObject;
+
 // The framework's error classes. Every failure the framework reports is one of
-// these; the application object is the one place that catches them (error box).
+// these; the application object shows them in its error box.
 
 class Exception : public std::exception {
 public:
@@ -56,3 +59,32 @@ inline constexpr const char *InvalidLayout = "Invalid stream format";
 
 // Fills each "%s" of a message template with the next argument, in order.
 QString formatMessage(const char *fmt, std::initializer_list<QString> args);
+
+// Qt calls the program back through frames of its own, which an exception
+// must never cross (Qt's libraries are built without exception support).
+// So each place where Qt calls the framework or the program (an event
+// override, a slot, a timer, a window procedure) runs what it calls through
+// guarded(): an error raised there is handed to HandleEscapingException and
+// the caller goes on as if the call had returned.
+
+// Called within the catch block, so that it may rethrow to look at the
+// error; set by the application object to show its error box. It must not
+// throw. Unset, the error's message is logged.
+extern std::function<void(QObject *sender)> HandleEscapingException;
+
+// Reports the exception being handled as HandleEscapingException says.
+void reportEscapingException(QObject *sender) noexcept;
+// Logs the message of the exception being handled (category voxaline.errors).
+void logEscapingException() noexcept;
+
+// Runs f; false when it raised an error (which has been reported).
+template <class F> bool guarded(QObject *sender, F &&f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (...) {
+        reportEscapingException(sender);
+        return false;
+    }
+}

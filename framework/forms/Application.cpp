@@ -41,8 +41,10 @@ protected:
     void closeEvent(QCloseEvent *event) override
     {
         event->ignore();
-        if (auto *form = dynamic_cast<TWindowHost *>(m_app->MainForm()))
-            form->Close();
+        guarded(this, [this] {
+            if (auto *form = dynamic_cast<TWindowHost *>(m_app->MainForm()))
+                form->Close();
+        });
     }
 
 private:
@@ -59,6 +61,14 @@ TApplication::TApplication(const QString &exePath)
     // its parents; its siblings stay drawn by their window, where Qt would
     // give each its own X window, to be made, painted and mapped one by one.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // What a handler raises, where Qt called the framework, goes to the
+    // error box of the application object of the moment.
+    HandleEscapingException = [](QObject *sender) {
+        if (Application)
+            Application->HandleException(sender);
+        else
+            logEscapingException();
+    };
     m_handle->setWindowTitle(provisionalTitle(exePath));
     QFile mainIcon(QStringLiteral(":/MAINICON"));
     if (mainIcon.open(QIODevice::ReadOnly)) {
@@ -220,6 +230,8 @@ void FrameworkStartup(int &argc, char **argv)
 {
     QCoreApplication *ownApp = nullptr;
     if (!qApp) {
+        // No display ends the program here, with a line that says so.
+        const QtStartWatch watch;
         const QtPlatformChoice platform(argc, argv);
         ownApp = new TQtApplication(argc, argv);
     }
@@ -233,8 +245,11 @@ void FrameworkStartup(int &argc, char **argv)
     });
     // The desktop session ends a process with SIGTERM (or SIGHUP when its
     // terminal goes).
+    // The watch runs its handler from Qt's loop: an error stays on this side.
     watchSignals({SIGTERM, SIGHUP}, qApp, [] {
-        if (Application)
-            Application->endSession();
+        guarded(nullptr, [] {
+            if (Application)
+                Application->endSession();
+        });
     });
 }

@@ -76,6 +76,7 @@ public:
 
     // Shows the standard error box for the exception being handled: its
     // message followed by a full stop, the title, the error icon, one OK.
+    // What guarded() catches comes here (see Exceptions.h).
     void HandleException(QObject *sender);
     void ShowException(const QString &message);
     // Replaces the error box (tests).
@@ -121,8 +122,7 @@ extern TApplication *Application;
 // The framework's initialisation hook, run by TApplication::Initialize.
 extern std::function<void()> InitProc;
 
-// The framework's start-up: the Qt application (whose event dispatch hands
-// every escaping error to Application->HandleException) and the application
+// The framework's start-up: the Qt application and the application
 // object, with their finalisation put first on the exit list. A Qt
 // application that exists already is used, and left alone at the end.
 // Under a Wayland session with XWayland beside it the Qt application runs on

@@ -1,5 +1,6 @@
 #include "framework/forms/Form.h"
 #include "framework/controls/Align.h"
+#include "framework/core/Exceptions.h"
 #include "framework/forms/Application.h"
 #include "framework/layout/Reader.h"
 #include "platform/desktop/WinUser.h"
@@ -560,7 +561,7 @@ void TForm::closeEvent(QCloseEvent *event)
     // The close box, the window manager's close and Alt+F4 all arrive here;
     // the close action decides, never Qt.
     event->ignore();
-    Close();
+    guarded(this, [this] { Close(); });
 }
 
 void TForm::resizeEvent(QResizeEvent *event)

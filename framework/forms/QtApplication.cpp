@@ -1,13 +1,6 @@
 #include "framework/forms/QtApplication.h"
-#include "framework/forms/Application.h"
 
-bool TQtApplication::notify(QObject *receiver, QEvent *event)
+bool TQtApplication::notify(QObject *receiver, QEvent *event) noexcept
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        if (Application)
-            Application->HandleException(receiver);
-        return false;
-    }
+    return QApplication::notify(receiver, event);
 }

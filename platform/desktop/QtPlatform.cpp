@@ -2,19 +2,98 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QList>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPlatform, "voxaline.platform")
 
 bool isSet(const char *value)
 {
     return value && *value;
 }
 
+// A message of Qt's held back while Qt starts.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray file, function, category;
+    int line;
+    QString text;
+};
+
+struct StartWatch {
+    QtMessageHandler before = nullptr;
+    std::string noDisplay; // the line, should the start fail
+    QList<HeldMessage> held;
+};
+StartWatch *g_watch = nullptr;
+
+void watchStart(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    StartWatch &watch = *g_watch;
+    if (type == QtFatalMsg) {
+        // Qt found no platform to run on (the only end its start has).
+        if (lcPlatform().isCriticalEnabled()) {
+            const QMessageLogContext own(__FILE__, __LINE__, Q_FUNC_INFO,
+                                         lcPlatform().categoryName());
+            watch.before(QtCriticalMsg, own, QString::fromStdString(watch.noDisplay));
+        }
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    watch.held.append({type, context.file, context.function, context.category, context.line, text});
+}
+
 } // namespace
+
+std::string noDisplayMessage(const char *display, const char *waylandDisplay,
+                             const char *qtPlatform)
+{
+    std::string tried;
+    std::string unset;
+    for (const auto &[name, value] :
+         {std::pair{"DISPLAY", display}, {"WAYLAND_DISPLAY", waylandDisplay}}) {
+        std::string &list = isSet(value) ? tried : unset;
+        list += list.empty() ? "" : " and ";
+        list += isSet(value) ? std::string(name) + "=" + value : std::string(name);
+    }
+    std::string line;
+    if (tried.empty())
+        line = "no display to show a window on: DISPLAY and WAYLAND_DISPLAY are not set";
+    else
+        line = "cannot open a display: tried " + tried +
+               (unset.empty() ? "" : "; " + unset + " is not set");
+    if (isSet(qtPlatform))
+        line += std::string(" (QT_QPA_PLATFORM=") + qtPlatform + ")";
+    return line;
+}
+
+QtStartWatch::QtStartWatch()
+{
+    g_watch = new StartWatch;
+    g_watch->noDisplay = noDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                          std::getenv("QT_QPA_PLATFORM"));
+    g_watch->before = qInstallMessageHandler(watchStart);
+}
+
+QtStartWatch::~QtStartWatch()
+{
+    qInstallMessageHandler(g_watch->before);
+    for (const HeldMessage &message : std::as_const(g_watch->held)) {
+        const QMessageLogContext context(message.file.constData(), message.line,
+                                         message.function.constData(),
+                                         message.category.constData());
+        g_watch->before(message.type, context, message.text);
+    }
+    delete g_watch;
+    g_watch = nullptr;
+}
 
 std::optional<std::string> preferredQtPlatform(const char *waylandDisplay, const char *display,
                                                const char *qtPlatform, bool platformArgument)
@@ -63,10 +142,7 @@ void noteWindowSystemLimits()
     if (noted || !onWayland())
         return;
     noted = true;
-    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
-    std::fprintf(stderr,
-                 "%s: running on Wayland, where windows cannot be kept off the taskbar or placed"
-                 " by the program; with an X server beside the compositor (XWayland, DISPLAY set)"
-                 " they can.\n",
-                 name.constData());
+    qCInfo(lcPlatform,
+           "running on Wayland, where windows cannot be kept off the taskbar or placed by the"
+           " program; with an X server beside the compositor (XWayland, DISPLAY set) they can.");
 }

@@ -30,6 +30,26 @@ private:
     std::optional<std::string> m_before; // an empty QT_QPA_PLATFORM stays so
 };
 
+// Watches Qt's start while it lives. Should Qt find no window system to run
+// on, it would end the process with an abort and advice about reinstalling;
+// the program ends instead with exit code 1 and one line on stderr that says
+// which displays it tried (DISPLAY, WAYLAND_DISPLAY). The messages of Qt's
+// start (why a plugin failed) are held back meanwhile, and written once Qt
+// has started.
+// Made before the platform choice, so that it sees the environment as the
+// user left it.
+class QtStartWatch {
+public:
+    QtStartWatch();
+    ~QtStartWatch();
+    QtStartWatch(const QtStartWatch &) = delete;
+    QtStartWatch &operator=(const QtStartWatch &) = delete;
+};
+
+// What the line says, given the environment (null or empty: not set).
+std::string noDisplayMessage(const char *display, const char *waylandDisplay,
+                             const char *qtPlatform);
+
 // Whether Qt runs on Wayland (only once the Qt application exists).
 bool onWayland();
 

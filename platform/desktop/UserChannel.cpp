@@ -3,6 +3,7 @@
 #include "platform/desktop/LinuxKernel.h"
 
 #include <QCryptographicHash>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -19,6 +20,8 @@
 #include <utility>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcChannel, "voxaline.channel")
 
 using Clock = std::chrono::steady_clock;
 
@@ -77,7 +80,7 @@ int remainingMs(Clock::time_point deadline)
 
 void complain(const char *what)
 {
-    std::fprintf(stderr, "voxaline: %s\n", what);
+    qCWarning(lcChannel, "%s", what);
 }
 
 } // namespace

@@ -79,3 +79,51 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
     }
     EXPECT_TRUE(usageText().contains(QLatin1String("--wav FILE NUMBER")));
 }
+
+// A long argument is quoted by its first 59 characters and an ellipsis; the
+// error still gives the place of the first character that cannot be
+// dialled. A megabyte of arguments gives a line, not a megabyte.
+TEST(CommandLine, RefusalsQuoteLongArgumentsShortened)
+{
+    const QString digits59(59, u'1');
+    const QString ellipsis(QChar(0x2026));
+    const struct {
+        QStringList arguments;
+        QString expected;
+    } rows[] = {
+        {{QString(60, u'1') + u'x'},
+         "Cannot dial \"" + digits59 + ellipsis +
+             "\": The character \"x\" at place 61 cannot be dialled (a letter stands for a "
+             "digit only within a word)"},
+        {QStringList(8, QString(128 * 1024, u'5')),
+         "Cannot dial \"" + QString(59, u'5') + ellipsis + "\": The number has more than 128 keys"},
+        // Sixty characters are quoted whole.
+        {{digits59 + u';'},
+         "Cannot dial \"" + digits59 + ";\": The character \";\" at place 60 cannot be dialled"},
+        {{"--" + QString(100, u'z')}, "Unknown option --" + QString(57, u'z') + ellipsis},
+    };
+    for (const auto &row : rows) {
+        const CommandLine command =
+            readCommandLine(row.arguments, [](const QString &text) { return parseDialText(text); });
+        EXPECT_EQ(command.action, CommandLine::Refuse);
+        EXPECT_EQ(command.error.toStdString(), row.expected.toStdString());
+    }
+    // A character outside the Basic Multilingual Plane is not cut in two.
+    const QString wide = QString(58, u'1') + QString::fromUtf8("\xf0\x9f\x93\x9e") + u'1';
+    EXPECT_EQ(quotedArgument(wide), QString(58, u'1') + ellipsis);
+}
+
+// The file name is the argument's bytes as the system gave them, which need
+// not be UTF-8; given as text alone, it is encoded.
+TEST(CommandLine, WavFileNameIsTheArgumentsBytes)
+{
+    const auto read = [](const QString &text) { return parseDialText(text); };
+    const QByteArrayList raw = {"--wav", "\xff.wav", "1"};
+    QStringList arguments;
+    for (const QByteArray &argument : raw)
+        arguments.append(QString::fromLocal8Bit(argument));
+    EXPECT_EQ(readCommandLine(arguments, read, raw).wavPath, QByteArray("\xff.wav"));
+    EXPECT_EQ(readCommandLine({"1", "--wav=\xfe"}, read, {"1", "--wav=\xfe"}).wavPath,
+              QByteArray("\xfe"));
+    EXPECT_EQ(readCommandLine({"--wav", "out.wav", "1"}, read).wavPath, QByteArray("out.wav"));
+}

@@ -144,7 +144,8 @@ TEST_F(KeypadDialling, KeysPressedMeanwhileFollowTheNumber)
 }
 
 // Ctrl+V, Shift+Insert and a drop dial the text; text that cannot be dialled
-// shows why in the error box, and nothing of it is dialled.
+// shows why in the error box, nothing of it is dialled, and the keypad
+// still dials.
 TEST_F(KeypadDialling, PasteAndDropDialTheTextOrShowWhyNot)
 {
     enum Route { CtrlV, ShiftInsert, Drop };
@@ -196,6 +197,10 @@ TEST_F(KeypadDialling, PasteAndDropDialTheTextOrShowWhyNot)
         waitUntilDialled();
         EXPECT_EQ(played().toStdString(), row.played);
         EXPECT_EQ(m_errors.join(u'|').toStdString(), row.error ? row.error : "");
+        // The keypad dials on, a refusal or not.
+        m_sound.clear();
+        key(frmMain, Qt::Key_5, QStringLiteral("5"));
+        EXPECT_EQ(played().toStdString(), "5");
     }
 }
 

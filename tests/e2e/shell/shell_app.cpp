@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     Application->Initialize();
     Application->SetTitle(QStringLiteral("Shell Probe"));
     Application->CreateForm(frmShell);
-    watchSignals({SIGUSR1}, Application, [] { frmShell->Show(); });
+    watchSignals({SIGUSR1}, Application, [] { guarded(nullptr, [] { frmShell->Show(); }); });
     Application->Run();
     Halt(0);
 }

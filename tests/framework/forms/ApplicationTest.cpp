@@ -1,6 +1,10 @@
 #include "framework/forms/Application.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
+#include "tests/framework/forms/TestForms.h"
+
+#include <QMenu>
+#include <QTest>
 
 #include <QTimer>
 #include <QWidget>
@@ -31,25 +35,36 @@ TEST(Application, TitleIsTheApplicationWindowText)
     EXPECT_EQ(app.Title().size(), 255);
 }
 
+// Each way Qt calls the framework (a click, a typed mnemonic, a menu
+// command, the close box, a timer of the program's) runs the handler on
+// this side of Qt: what it raises shows in the error box, and the loop goes
+// on to the next. An error let through to Qt would end the test program.
 TEST(Application, ErrorInAHandlerShowsTheBoxAndTheLoopGoesOn)
 {
-    TApplication app("/usr/bin/voxaline");
-    app.SetTitle("Voxaline");
-    Application = &app;
-    std::vector<std::pair<QString, QString>> boxes;
-    app.errorBox = [&](const QString &title, const QString &text) {
-        boxes.emplace_back(title, text);
+    TwoWindowApp w;
+    TKeypadForm *form = w.keypad;
+    form->Show();
+    const auto raise = [](const char *message) {
+        return [message](auto &&...) { throw EComponentError(QString::fromLatin1(message)); };
     };
-    QTimer::singleShot(0, [] { throw EReadError("Stream read error"); });
-    QTimer::singleShot(0, [] { throw EReadError("Already ends."); });
-    QTimer::singleShot(0, [&] { app.Terminate(); });
-    app.Run();
-    EXPECT_TRUE(app.Terminated());
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0], std::make_pair(QString("Voxaline"), QString("Stream read error.")));
-    EXPECT_EQ(boxes[1].second, "Already ends.");
+    form->btnHide->OnClick.set(raise("Clicked"));
+    form->PopupMenu->Items()->Items(0)->OnClick.set(raise("Chosen"));
+    form->OnClose.set(raise("Closed"));
+    std::unique_ptr<QMenu> menu(form->PopupMenu->createMenu());
+
+    QTimer::singleShot(0, [&] { QTest::mouseClick(form->btnHide, Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { QTest::keyClick(form, Qt::Key_H, Qt::AltModifier); });
+    QTimer::singleShot(0, [&] { menu->actions().first()->trigger(); });
+    QTimer::singleShot(0, [&] { form->close(); });
+    QTimer::singleShot(0, [&] { guarded(form, [] { throw EReadError("Stream read error"); }); });
+    QTimer::singleShot(0, [&] { w.app->Terminate(); });
+    w.app->Run();
+    EXPECT_TRUE(w.app->Terminated());
+    EXPECT_EQ(w.errors,
+              (std::vector<QString>{"Keypad: Clicked.", "Keypad: Clicked.", "Keypad: Chosen.",
+                                    "Keypad: Closed.", "Keypad: Stream read error."}));
+    EXPECT_TRUE(form->isVisible()) << "a close whose handler failed closes nothing";
     RunExitProcs(); // the clean-up that Run put on the list
-    Application = nullptr;
 }
 
 TEST(ExitList, RunsNewestFirstIncludingLateAdditions)

@@ -34,6 +34,28 @@ TEST(QtPlatform, PrefersX11UnderWaylandUnlessTheUserChose)
             << (row.argument ? " -platform" : "");
 }
 
+// With no display to start on, the one line names what was tried; empty
+// counts as unset, as it does for Qt.
+TEST(QtPlatform, NoDisplayLineNamesWhatWasTried)
+{
+    const struct {
+        const char *display, *wayland, *qtPlatform, *expected;
+    } rows[] = {
+        {nullptr, nullptr, nullptr,
+         "no display to show a window on: DISPLAY and WAYLAND_DISPLAY are not set"},
+        {"", "", "", "no display to show a window on: DISPLAY and WAYLAND_DISPLAY are not set"},
+        {":9", nullptr, nullptr,
+         "cannot open a display: tried DISPLAY=:9; WAYLAND_DISPLAY is not set"},
+        {nullptr, "wayland-1", nullptr,
+         "cannot open a display: tried WAYLAND_DISPLAY=wayland-1; DISPLAY is not set"},
+        {":9", "wayland-1", "wayland",
+         "cannot open a display: tried DISPLAY=:9 and WAYLAND_DISPLAY=wayland-1 "
+         "(QT_QPA_PLATFORM=wayland)"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(noDisplayMessage(row.display, row.wayland, row.qtPlatform), row.expected);
+}
+
 namespace {
 
 // The environment as it was before the test, put back after it.

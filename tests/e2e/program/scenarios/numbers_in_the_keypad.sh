@@ -1,6 +1,7 @@
 # Whole numbers in the keypad window: with no copy running, `voxaline 123`
 # starts the program as usual (window, tray icon) and dials; Ctrl+V dials the
-# clipboard's text; Escape after the third tone of a long number stops the
+# clipboard's text, and text that cannot be dialled shows an error box, after
+# which the keypad dials on; Escape after the third tone of a long number stops the
 # rest; Unload while a number plays ends the program with 0 and the number
 # with it. Both receivers hear every number.
 source "$(dirname "$0")/../lib.sh"
@@ -14,6 +15,30 @@ clipboard_set '(555) 123-4567'
 rec_start paste
 press ctrl+v
 expect_heard 5551234567
+
+# The error box: a window of the program's beside the keypad, titled as the
+# program, on the screen (the application's own 1x1 window bears the title too).
+error_box() {
+    local w
+    for w in $(own_outer_windows "$vox_pid"); do
+        ((w != keypad_win)) && [[ $(window_title "$w") == Voxaline ]] || continue
+        xwininfo -id "$w" | grep -q IsViewable || continue
+        (($(xwininfo -id "$w" | awk '/Width:/{print $2}') > 1)) && { echo "$w"; return 0; }
+    done
+    return 1
+}
+no_error_box() { ! error_box; }
+activate "$keypad_win"
+clipboard_set '12x4'
+rec_start refused
+press ctrl+v
+wait_for 10 "the error box shows" error_box
+activate "$(error_box)"
+press Return
+wait_for 5 "the error box is gone" no_error_box
+activate "$keypad_win"
+press 5
+expect_heard 5
 
 long=1234567890123456789012345
 activate "$keypad_win"
