@@ -1,8 +1,8 @@
 #include "desktop/TaskIcon.h"
 
 #include "framework/core/Exceptions.h"
-#include "platform/process/StartupMarks.h"
 #include "platform/desktop/WinUser.h"
+#include "platform/process/StartupMarks.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "framework/controls/Accessible.h"
 #include "framework/controls/Control.h"
 #include "framework/controls/KeyRoutes.h"
+#include "framework/core/Exceptions.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -191,7 +192,7 @@ void TControlAccessible::doAction(const QString &actionName)
             return;
         if (const TWindowHost *window = GetParentForm(control); window && !window->AcceptsInput())
             return;
-        control->Click();
+        guarded(pressed.data(), [control] { control->Click(); }); // called from Qt's loop
     });
 }
 

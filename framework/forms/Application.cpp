@@ -1,12 +1,12 @@
 #include "framework/forms/Application.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
-#include "platform/process/SignalWatch.h"
 #include "framework/forms/Form.h"
 #include "framework/forms/QtApplication.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Icon.h"
 #include "platform/desktop/QtPlatform.h"
+#include "platform/process/SignalWatch.h"
 
 #include <QApplication>
 #include <QCloseEvent>

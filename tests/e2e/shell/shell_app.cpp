@@ -6,9 +6,9 @@
 // the window (whether or not Qt knows it was hidden).
 #include "framework/core/ClassRegistry.h"
 #include "framework/core/ExitList.h"
-#include "platform/process/SignalWatch.h"
 #include "framework/forms/Application.h"
 #include "platform/desktop/WinUser.h"
+#include "platform/process/SignalWatch.h"
 #include "tests/e2e/shell/ShellForm.h"
 
 #include <csignal>
