@@ -17,11 +17,13 @@ press ctrl+v
 expect_heard 5551234567
 
 # The error box: a window of the program's beside the keypad, titled as the
-# program, on the screen (the application's own 1x1 window bears the title too).
+# program, on the screen (the application's own 1x1 window bears the title too,
+# and so does the tray icon's, which no window manager manages: no WM_STATE).
 error_box() {
     local w
     for w in $(own_outer_windows "$vox_pid"); do
         ((w != keypad_win)) && [[ $(window_title "$w") == Voxaline ]] || continue
+        xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || continue
         xwininfo -id "$w" | grep -q IsViewable || continue
         (($(xwininfo -id "$w" | awk '/Width:/{print $2}') > 1)) && { echo "$w"; return 0; }
     done

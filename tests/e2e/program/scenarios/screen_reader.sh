@@ -34,7 +34,7 @@ wait_for 10 "the accessibility bus runs" bus_has org.a11y.Bus
 # Focus events are listened for before the program starts, so that it sends
 # every one of them.
 focus_log=$VOX_OUT/focus.log
-/usr/bin/python3 "$atspi_tool" focus voxaline >"$focus_log" 2>"$VOX_OUT/focus.err" &
+/usr/bin/python3 "$atspi_tool" focus Voxaline >"$focus_log" 2>"$VOX_OUT/focus.err" &
 focus_pid=$!
 wait_for 10 "the focus listener is registered" grep -q listening "$focus_log"
 
