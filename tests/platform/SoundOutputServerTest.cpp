@@ -1,0 +1,90 @@
+#include "platform/PulseSoundOutput.h"
+#include "tests/e2e/audio/AudioRig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace audiorig;
+using namespace std::chrono_literals;
+
+namespace {
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A server of the kind VOX_AUDIO_SERVER names, with its null sink, for one
+// test. What is heard is the end-to-end sound tests' business: these tests
+// drive the output's own threads, the caller's, the main loop's and a
+// stopper's, over a real connection. A recorder on the sink's monitor keeps
+// it playing as a sound card does: with no client asking for a low latency
+// a null sink renders two seconds ahead, and a sound waits behind that.
+class SoundOutputOnAServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_dir.path().empty());
+        m_server = std::make_unique<PulseServer>(m_dir.path());
+        ASSERT_TRUE(m_server->start()) << m_server->log();
+        m_recorder = std::make_unique<MonitorRecorder>(*m_server);
+        ASSERT_TRUE(m_recorder->start());
+        ASSERT_TRUE(m_recorder->waitForSamples(SinkRate / 4, 10s)) << m_server->log();
+        m_output = std::make_unique<PulseSoundOutput>(m_server->address());
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<PulseServer> m_server;
+    std::unique_ptr<MonitorRecorder> m_recorder;
+    std::unique_ptr<PulseSoundOutput> m_output;
+};
+
+} // namespace
+
+// Each tone after the first waits out the gap after the one before, on a
+// timer of the main loop's, while the caller waits for it to start.
+TEST_F(SoundOutputOnAServer, TonesInARowAreEachHeardToTheirEnd)
+{
+    const auto tone = dtmfImage('5');
+    m_output->warmUp();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m_output->playSync(tone)) << m_server->log();
+    }
+    EXPECT_TRUE(m_output->isConnected());
+    // A background sound gives way to the next one, which is heard whole.
+    EXPECT_TRUE(m_output->playAsync(tone, false));
+    EXPECT_TRUE(m_output->playSync(tone));
+    EXPECT_FALSE(m_output->isPlaying());
+}
+
+TEST_F(SoundOutputOnAServer, AStopFromAnotherThreadEndsWhatPlays)
+{
+    const auto longTone = dtmfImage('7', 4 * SinkRate);
+    // A loop in the background, ended from another thread.
+    ASSERT_TRUE(m_output->playAsync(dtmfImage('1'), true));
+    EXPECT_TRUE(m_output->isPlaying());
+    std::thread([&] { m_output->stop(); }).join();
+    EXPECT_FALSE(m_output->isPlaying());
+
+    // A call that waits for its sound: the stop ends it, while the stream
+    // is made or while the sound plays.
+    for (auto after : {100ms, 400ms}) {
+        SCOPED_TRACE(after.count());
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(after);
+            m_output->stop();
+        });
+        const auto start = Clock::now();
+        EXPECT_FALSE(m_output->playSync(longTone));
+        stopper.join();
+        EXPECT_LT(secondsSince(start), 3.0) << "the stop did not end the call";
+    }
+
+    // The output goes while a loop plays.
+    ASSERT_TRUE(m_output->playAsync(dtmfImage('9'), true));
+    m_output.reset();
+}
