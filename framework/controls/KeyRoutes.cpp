@@ -86,6 +86,8 @@ TControl *focusedControl(QWidget *window)
 
 bool mnemonic(QWidget *window, QKeyEvent *event)
 {
+    if (event->isAutoRepeat())
+        return false;
     if (event->key() == Qt::Key_Space && (modifiersOf(event) & Qt::AltModifier))
         return false;
     const QChar ch = typedCharacter(event);
@@ -99,7 +101,7 @@ bool dialogKey(QWidget *window, QKeyEvent *event)
     const int key = event->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
         return false;
-    if (modifiersOf(event) != Qt::NoModifier)
+    if (event->isAutoRepeat() || modifiersOf(event) != Qt::NoModifier)
         return false;
     return offer(window, [event](TControl *control) { return control->DialogKey(event); });
 }

@@ -12,6 +12,11 @@ class TControl;
 // dispatch(). TWinControl does that for every window built on it; another
 // window class calls dispatch() from its keyPressEvent() and tab() from its
 // focusNextPrevChild().
+//
+// A key held down presses a button once, as a telephone's key dials one
+// digit however long it is held: the presses the keyboard repeats press
+// nothing (a new press after the key's release presses again). They still
+// move the focus with the arrows and Tab.
 namespace KeyRoutes {
 
 // The character a key press types, as a mnemonic sees it; null when the

@@ -2,6 +2,7 @@
 #include "tests/framework/controls/TestWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -113,6 +114,59 @@ TEST_F(KeypadWindow, TypedCharactersPressTheKeyThatMarksThem)
         EXPECT_EQ(keys.only(), QString::fromLatin1(c.pressed));
         EXPECT_EQ(focus(), twin1) << "a mnemonic does not move the focus";
     }
+}
+
+// A key held down, as the X server repeats it (and Qt marks the repeats): the
+// press, then release and press again, both marked as repeats, and the release.
+void hold(Qt::Key key, const QString &text, Mods mods, int repeats)
+{
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, mods, text, repeat);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+}
+
+TEST_F(KeypadWindow, AKeyHeldDownPressesOnceAndAgainAfterItsRelease)
+{
+    struct Case {
+        const char *what;
+        TBitBtn *focused;
+        Qt::Key key;
+        const char *text;
+        Mods mods;
+        TBitBtn *pressed;
+    };
+    const Case cases[] = {
+        {"digit, for a hidden key", key1, Qt::Key_1, "1", Qt::NoModifier, twin1},
+        {"digit with Alt", key1, Qt::Key_2, "2", Qt::AltModifier, twin2},
+        {"star from the keypad", key1, Qt::Key_Asterisk, "*", Qt::KeypadModifier, twinStar},
+        {"letter", key1, Qt::Key_H, "h", Qt::NoModifier, hide},
+        {"Enter on a visible key", key2, Qt::Key_Return, "\r", Qt::NoModifier, key2},
+        {"keypad Enter on a hidden key", twin1, Qt::Key_Enter, "\r", Qt::KeypadModifier, twin1},
+        {"Space", key1, Qt::Key_Space, " ", Qt::NoModifier, key1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto &[name, n] : keys.count)
+            n = 0;
+        c.focused->SetFocus();
+        hold(c.key, QString::fromLatin1(c.text), c.mods, 30);
+        EXPECT_EQ(keys.only(), c.pressed->Name());
+        // Pressed again at once: a new press.
+        press(focus(), c.key, QString::fromLatin1(c.text), c.mods);
+        EXPECT_EQ(keys.count[c.pressed->Name()], 2);
+        EXPECT_EQ(keys.total(), 2);
+    }
+    // Arrows held down still walk through the keys.
+    key1->SetFocus();
+    hold(Qt::Key_Right, {}, Qt::NoModifier, 1);
+    EXPECT_EQ(focus(), twin1);
 }
 
 TEST(KeyRoutes, FirstControlInCreationOrderTakesTheCharacter)
