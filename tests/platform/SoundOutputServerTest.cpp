@@ -30,10 +30,28 @@ protected:
         ASSERT_FALSE(m_dir.path().empty());
         m_server = std::make_unique<PulseServer>(m_dir.path());
         ASSERT_TRUE(m_server->start()) << m_server->log();
+        startRecording();
+        m_output = std::make_unique<PulseSoundOutput>(m_server->address());
+    }
+
+    void startRecording()
+    {
         m_recorder = std::make_unique<MonitorRecorder>(*m_server);
         ASSERT_TRUE(m_recorder->start());
         ASSERT_TRUE(m_recorder->waitForSamples(SinkRate / 4, 10s)) << m_server->log();
-        m_output = std::make_unique<PulseSoundOutput>(m_server->address());
+    }
+
+    // Plays until a tone is heard whole, for a server that is coming back.
+    bool heardWithin(std::chrono::seconds deadline)
+    {
+        const auto tone = dtmfImage('3');
+        const auto until = Clock::now() + deadline;
+        while (Clock::now() < until) {
+            if (m_output->playSync(tone))
+                return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
     }
 
     TempDir m_dir;
@@ -87,4 +105,30 @@ TEST_F(SoundOutputOnAServer, AStopFromAnotherThreadEndsWhatPlays)
     // The output goes while a loop plays.
     ASSERT_TRUE(m_output->playAsync(dtmfImage('9'), true));
     m_output.reset();
+}
+
+// The connection's own failures, met on the main loop thread while the
+// caller waits: a server that stops answering, then one killed in the middle
+// of a sound; each time sound is back once a server answers again.
+TEST_F(SoundOutputOnAServer, AServerThatStopsAnsweringOrDiesIsFoundAgain)
+{
+    const auto tone = dtmfImage('5');
+    ASSERT_TRUE(m_output->playSync(tone));
+    m_server->pause();
+    for (int press = 0; press < 3; ++press)
+        EXPECT_FALSE(m_output->playSync(tone)) << "press " << press;
+    m_server->resume();
+    EXPECT_TRUE(heardWithin(10s)) << m_server->log();
+
+    std::thread killer([&] {
+        std::this_thread::sleep_for(200ms);
+        m_server->kill();
+    });
+    EXPECT_FALSE(m_output->playSync(dtmfImage('7', 4 * SinkRate)));
+    killer.join();
+    m_recorder.reset();
+    ASSERT_TRUE(m_server->start()) << m_server->log();
+    startRecording();
+    EXPECT_TRUE(heardWithin(10s)) << m_server->log();
+    EXPECT_TRUE(m_output->isConnected());
 }
