@@ -116,20 +116,28 @@ TEST_F(KeypadWindow, TypedCharactersPressTheKeyThatMarksThem)
     }
 }
 
-// A key held down, as the X server repeats it (and Qt marks the repeats): the
-// press, then release and press again, both marked as repeats, and the release.
-void hold(Qt::Key key, const QString &text, Mods mods, int repeats)
+// A key held down, as the X server repeats it: the press, then a release and
+// a press at the same time for each repeat, and the release. Qt marks those
+// pairs as repeats, unless it is too busy to see the press coming (marked
+// false: then they come as a plain release and press).
+void hold(Qt::Key key, const QString &text, Mods mods, int repeats, bool marked = true)
 {
+    static quint64 time = 1000;
+    const quint32 scanCode = 10 + quint32(key) % 200;
     auto send = [&](QEvent::Type type, bool repeat) {
-        QKeyEvent event(type, key, mods, text, repeat);
+        QKeyEvent event(type, key, mods, scanCode, 0, 0, text, repeat && marked);
+        event.setTimestamp(time);
         QApplication::sendEvent(QApplication::focusWidget(), &event);
     };
     send(QEvent::KeyPress, false);
     for (int i = 0; i < repeats; ++i) {
+        time += 33;
         send(QEvent::KeyRelease, true);
         send(QEvent::KeyPress, true);
     }
+    time += 200;
     send(QEvent::KeyRelease, false);
+    time += 1000;
 }
 
 TEST_F(KeypadWindow, AKeyHeldDownPressesOnceAndAgainAfterItsRelease)
@@ -151,22 +159,25 @@ TEST_F(KeypadWindow, AKeyHeldDownPressesOnceAndAgainAfterItsRelease)
         {"keypad Enter on a hidden key", twin1, Qt::Key_Enter, "\r", Qt::KeypadModifier, twin1},
         {"Space", key1, Qt::Key_Space, " ", Qt::NoModifier, key1},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        for (auto &[name, n] : keys.count)
-            n = 0;
-        c.focused->SetFocus();
-        hold(c.key, QString::fromLatin1(c.text), c.mods, 30);
-        EXPECT_EQ(keys.only(), c.pressed->Name());
-        // Pressed again at once: a new press.
-        press(focus(), c.key, QString::fromLatin1(c.text), c.mods);
-        EXPECT_EQ(keys.count[c.pressed->Name()], 2);
-        EXPECT_EQ(keys.total(), 2);
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "repeats marked" : "repeats left unmarked");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            for (auto &[name, n] : keys.count)
+                n = 0;
+            c.focused->SetFocus();
+            hold(c.key, QString::fromLatin1(c.text), c.mods, 30, marked);
+            EXPECT_EQ(keys.only(), c.pressed->Name());
+            // Pressed again at once: a new press.
+            press(focus(), c.key, QString::fromLatin1(c.text), c.mods);
+            EXPECT_EQ(keys.count[c.pressed->Name()], 2);
+            EXPECT_EQ(keys.total(), 2);
+        }
+        // Arrows held down still walk through the keys.
+        key1->SetFocus();
+        hold(Qt::Key_Right, {}, Qt::NoModifier, 1, marked);
+        EXPECT_EQ(focus(), twin1);
     }
-    // Arrows held down still walk through the keys.
-    key1->SetFocus();
-    hold(Qt::Key_Right, {}, Qt::NoModifier, 1);
-    EXPECT_EQ(focus(), twin1);
 }
 
 TEST(KeyRoutes, FirstControlInCreationOrderTakesTheCharacter)
