@@ -39,6 +39,8 @@ KeypadDialler::KeypadDialler(TForm *form, std::function<Keys()> keys)
     for (const QKeySequence &sequence :
          {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
         auto *paste = new QShortcut(sequence, form);
+        // Held down, the keys dial the clipboard once, as a held key does.
+        paste->setAutoRepeat(false);
         connect(paste, &QShortcut::activated, this,
                 [this] { guarded(this, [this] { this->paste(); }); });
     }

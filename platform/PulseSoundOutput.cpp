@@ -62,9 +62,11 @@ pa_usec_t rtAfter(microseconds delay)
 } // namespace
 
 struct PulseSoundOutput::Impl {
-    // One sound on its way to the server. Its main loop side is touched under
-    // the loop lock only; the part the caller waits on under `mutex`, which
-    // the loop thread takes after the loop lock, never before.
+    // One sound on its way to the server. What it plays is fixed before it
+    // is lined up. Its main loop side is touched under the loop lock only
+    // (the caller, too, reads it only while holding that lock); the part the
+    // caller waits on is under `mutex`, which the loop thread takes after
+    // the loop lock, never before.
     struct Playback {
         Impl *impl = nullptr;
         std::vector<std::byte> copy; // a background sound outlives the caller's bytes
@@ -73,8 +75,10 @@ struct PulseSoundOutput::Impl {
         std::size_t frame = 1;
         microseconds length{};
         bool loop = false;
-        Clock::time_point notBefore;
 
+        // Main loop side. When the gap after the last sound ends; the start
+        // timer clears it once it has run.
+        Clock::time_point notBefore;
         pa_stream *stream = nullptr;
         pa_time_event *startTimer = nullptr;
         pa_time_event *checkTimer = nullptr;
@@ -85,6 +89,7 @@ struct PulseSoundOutput::Impl {
         std::size_t written = 0;
         bool started = false;
 
+        // Under `mutex`.
         Stage stage = Stage::Waiting;
         Clock::time_point startedAt;
         // When the last sample will be heard, from where the server last
@@ -670,10 +675,14 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
     std::uint64_t stops;
     auto setup = d->timing.setup;
     bool reconnecting = false;
+    // The wait for the stream counts from the end of the gap, which the
+    // main loop's start timer clears: the caller keeps its own copy.
+    Clock::time_point notBefore;
     {
         LoopLock lock(d->loop.load());
         if (!d->lineUp(pb.get(), stops))
             return false;
+        notBefore = pb->notBefore;
         reconnecting = d->unanswered && pa_context_get_state(d->context) != PA_CONTEXT_READY;
         if (reconnecting)
             setup = std::min<std::chrono::milliseconds>(setup, ReconnectGrace);
@@ -685,7 +694,7 @@ bool PulseSoundOutput::playSync(std::span<const std::byte> image)
     {
         std::unique_lock lock(d->mutex);
         auto stopped = [&] { return d->stops != stops; };
-        auto setupDeadline = std::max(Clock::now(), pb->notBefore) + setup;
+        auto setupDeadline = std::max(Clock::now(), notBefore) + setup;
         d->changed.wait_until(lock, setupDeadline,
                               [&] { return pb->stage != Stage::Waiting || stopped(); });
         timedOut = pb->stage == Stage::Waiting && !stopped();

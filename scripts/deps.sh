@@ -8,7 +8,7 @@ build_pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-wa
             libx11-dev libxcb1-dev libgl-dev fonts-liberation2)
 desktop_pkgs=(xvfb openbox tint2 pulseaudio)
 test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]}" xauth xdotool x11-utils
-           wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind
+           x11-xserver-utils wmctrl pulseaudio-utils libspandsp-dev multimon-ng sox imagemagick valgrind
            desktop-file-utils xfce4-panel xfconf dbus libglib2.0-bin xdg-utils xclip)
 # A Wayland session for the end-to-end tests: the weston compositor with XWayland.
 test_pkgs+=(weston xwayland)

@@ -286,7 +286,9 @@ void TButton::keyPressEvent(QKeyEvent *event)
             event->ignore();
             return;
         }
-        click();
+        // Once per press: Enter held down presses nothing more (see KeyRoutes).
+        if (!event->isAutoRepeat())
+            click();
         event->accept();
         return;
     case Qt::Key_Left:

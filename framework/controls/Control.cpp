@@ -337,7 +337,10 @@ void TControl::settleTabOrder()
 
 // ---------------------------------------------------------------------------
 
-TWinControl::TWinControl(TComponent *owner) : QWidget(nullptr), TControl(this, owner) {}
+TWinControl::TWinControl(TComponent *owner) : QWidget(nullptr), TControl(this, owner)
+{
+    KeyRoutes::watchRepeats();
+}
 
 TWinControl::~TWinControl() = default;
 

@@ -1,7 +1,9 @@
 #include "framework/controls/KeyRoutes.h"
 #include "framework/controls/Control.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace KeyRoutes {
@@ -38,7 +40,65 @@ template <class Take> bool offer(QWidget *window, Take take)
     return false;
 }
 
+// Sees every key event the application sends to a widget. A repeat's press
+// comes at the time of the release before it; a real press, after it.
+class RepeatWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+             type != QEvent::ShortcutOverride) ||
+            !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return false;
+        if (type == QEvent::KeyRelease) {
+            m_releasedCode = key->nativeScanCode();
+            m_releasedAt = key->timestamp();
+            return false;
+        }
+        // Only what comes from the keyboard carries its key's code; events
+        // made up (tests, input methods) are taken as they are.
+        if (key->nativeScanCode() == 0 || key->nativeScanCode() != m_releasedCode ||
+            key->timestamp() != m_releasedAt)
+            return false;
+        if (type == QEvent::ShortcutOverride) {
+            // Taken from the shortcuts: the press that follows, marked,
+            // meets them again as a repeat.
+            key->accept();
+            return true;
+        }
+        QKeyEvent repeat(type, key->key(), key->modifiers(), key->nativeScanCode(),
+                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true,
+                         key->count(), key->device());
+        repeat.setTimestamp(key->timestamp());
+        QCoreApplication::sendEvent(watched, &repeat);
+        // The marked press has been offered to the widget and those above it.
+        key->accept();
+        return true;
+    }
+
+private:
+    quint32 m_releasedCode = 0;
+    quint64 m_releasedAt = 0;
+};
+
 } // namespace
+
+void watchRepeats()
+{
+    static QPointer<RepeatWatch> watch;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || (watch && watch->parent() == app))
+        return;
+    watch = new RepeatWatch(app);
+    app->installEventFilter(watch);
+}
 
 QChar typedCharacter(const QKeyEvent *event)
 {
@@ -86,6 +146,8 @@ TControl *focusedControl(QWidget *window)
 
 bool mnemonic(QWidget *window, QKeyEvent *event)
 {
+    if (event->isAutoRepeat())
+        return false;
     if (event->key() == Qt::Key_Space && (modifiersOf(event) & Qt::AltModifier))
         return false;
     const QChar ch = typedCharacter(event);
@@ -99,7 +161,7 @@ bool dialogKey(QWidget *window, QKeyEvent *event)
     const int key = event->key();
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape)
         return false;
-    if (modifiersOf(event) != Qt::NoModifier)
+    if (event->isAutoRepeat() || modifiersOf(event) != Qt::NoModifier)
         return false;
     return offer(window, [event](TControl *control) { return control->DialogKey(event); });
 }

@@ -12,6 +12,19 @@ class TControl;
 // dispatch(). TWinControl does that for every window built on it; another
 // window class calls dispatch() from its keyPressEvent() and tab() from its
 // focusNextPrevChild().
+//
+// A key held down presses a button once, as a telephone's key dials one
+// digit however long it is held: the presses the keyboard repeats press
+// nothing (a new press after the key's release presses again). They still
+// move the focus with the arrows and Tab.
+//
+// Qt marks those repeats (QKeyEvent::isAutoRepeat), but on X11 the mark is a
+// guess that a busy program gets wrong now and then: the server sends each
+// repeat as a release and a press at the same time, and Qt calls the pair a
+// repeat only if it has already read the press when it handles the release.
+// watchRepeats() makes good what it missed: a press of the key just released,
+// at the very time of that release, goes on marked as the repeat it is, and
+// no shortcut takes it that does not repeat.
 namespace KeyRoutes {
 
 // The character a key press types, as a mnemonic sees it; null when the
@@ -55,5 +68,10 @@ bool focusFirst(QWidget *window);
 // The arrow, dialog-key and mnemonic routes in that order; accepts the event
 // when one of them took it.
 bool dispatch(QWidget *window, QKeyEvent *event);
+
+// Watches the application's key events for the repeats left unmarked (see
+// above), from now until the application ends. Every window built on the
+// controls asks for it; once is enough.
+void watchRepeats();
 
 } // namespace KeyRoutes

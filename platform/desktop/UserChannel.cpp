@@ -64,11 +64,22 @@ bool addressIn(int folder, const std::string &name, sockaddr_un &address)
     return true;
 }
 
+class KernelSocketPeers : public SocketPeers {
+public:
+    std::optional<uid_t> peerUid(int fd) override
+    {
+        ucred cred{};
+        socklen_t length = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+            return std::nullopt;
+        return cred.uid;
+    }
+};
+
 bool peerIsThisUser(int fd)
 {
-    ucred cred{};
-    socklen_t length = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) == 0 && cred.uid == geteuid();
+    const std::optional<uid_t> uid = SocketPeers::current().peerUid(fd);
+    return uid && *uid == geteuid();
 }
 
 int remainingMs(Clock::time_point deadline)
@@ -84,6 +95,14 @@ void complain(const char *what)
 }
 
 } // namespace
+
+SocketPeers::~SocketPeers() = default;
+
+template <> SocketPeers &ServiceSlot<SocketPeers>::fallback()
+{
+    static KernelSocketPeers peers;
+    return peers;
+}
 
 std::string UserChannel::socketFileName(const std::string &name)
 {

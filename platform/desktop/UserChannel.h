@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ServiceSlot.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -7,7 +9,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 class QSocketNotifier;
 class QTimer;
@@ -39,6 +43,22 @@ SendResult send(const std::string &name, const QByteArray &message,
                 std::chrono::milliseconds timeout, QByteArray *reply = nullptr);
 
 } // namespace UserChannel
+
+// Who is at the other end of a connected local socket: the kernel's word
+// (SO_PEERCRED) by default, a double in tests. Both ends of the channel ask
+// it, and hear only a peer of this user. Any thread.
+class SocketPeers : public ServiceSlot<SocketPeers> {
+public:
+    SocketPeers() = default;
+    SocketPeers(const SocketPeers &) = delete;
+    SocketPeers &operator=(const SocketPeers &) = delete;
+    virtual ~SocketPeers();
+
+    // The effective uid of the peer's process, or nothing when it is unknown.
+    virtual std::optional<uid_t> peerUid(int fd) = 0;
+};
+
+template <> SocketPeers &ServiceSlot<SocketPeers>::fallback();
 
 // The listening end, served by the Qt event loop of the thread it lives in.
 class UserChannelListener : public QObject {

@@ -38,7 +38,9 @@ run_unit() { # AREA/EXECUTABLE
     set -- "$(basename "$1")"
     [[ -x $exe ]] || { echo "$1: no executable $exe" >"$out/$1.result"; return; }
     local t=$SECONDS rc=0
-    QT_QPA_PLATFORM=offscreen VOX_SOURCE_DIR=$src \
+    # Each test runs many times slower here: the test main's time limit for
+    # a test waits longer.
+    QT_QPA_PLATFORM=offscreen VOX_SOURCE_DIR=$src VOX_TEST_WATCHDOG_SECONDS=900 \
         "${memcheck[@]}" "--log-file=$out/$1.memcheck.log" "$exe" --gtest_brief=1 \
         >"$out/$1.out" 2>&1 || rc=$?
     local what=

@@ -2,6 +2,7 @@
 #include "tests/framework/controls/TestWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -112,6 +113,70 @@ TEST_F(KeypadWindow, TypedCharactersPressTheKeyThatMarksThem)
         press(focus(), c.key, QString::fromLatin1(c.text), c.mods);
         EXPECT_EQ(keys.only(), QString::fromLatin1(c.pressed));
         EXPECT_EQ(focus(), twin1) << "a mnemonic does not move the focus";
+    }
+}
+
+// A key held down, as the X server repeats it: the press, then a release and
+// a press at the same time for each repeat, and the release. Qt marks those
+// pairs as repeats, unless it is too busy to see the press coming (marked
+// false: then they come as a plain release and press).
+void hold(Qt::Key key, const QString &text, Mods mods, int repeats, bool marked = true)
+{
+    static quint64 time = 1000;
+    const quint32 scanCode = 10 + quint32(key) % 200;
+    auto send = [&](QEvent::Type type, bool repeat) {
+        QKeyEvent event(type, key, mods, scanCode, 0, 0, text, repeat && marked);
+        event.setTimestamp(time);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < repeats; ++i) {
+        time += 33;
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    time += 200;
+    send(QEvent::KeyRelease, false);
+    time += 1000;
+}
+
+TEST_F(KeypadWindow, AKeyHeldDownPressesOnceAndAgainAfterItsRelease)
+{
+    struct Case {
+        const char *what;
+        TBitBtn *focused;
+        Qt::Key key;
+        const char *text;
+        Mods mods;
+        TBitBtn *pressed;
+    };
+    const Case cases[] = {
+        {"digit, for a hidden key", key1, Qt::Key_1, "1", Qt::NoModifier, twin1},
+        {"digit with Alt", key1, Qt::Key_2, "2", Qt::AltModifier, twin2},
+        {"star from the keypad", key1, Qt::Key_Asterisk, "*", Qt::KeypadModifier, twinStar},
+        {"letter", key1, Qt::Key_H, "h", Qt::NoModifier, hide},
+        {"Enter on a visible key", key2, Qt::Key_Return, "\r", Qt::NoModifier, key2},
+        {"keypad Enter on a hidden key", twin1, Qt::Key_Enter, "\r", Qt::KeypadModifier, twin1},
+        {"Space", key1, Qt::Key_Space, " ", Qt::NoModifier, key1},
+    };
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "repeats marked" : "repeats left unmarked");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            for (auto &[name, n] : keys.count)
+                n = 0;
+            c.focused->SetFocus();
+            hold(c.key, QString::fromLatin1(c.text), c.mods, 30, marked);
+            EXPECT_EQ(keys.only(), c.pressed->Name());
+            // Pressed again at once: a new press.
+            press(focus(), c.key, QString::fromLatin1(c.text), c.mods);
+            EXPECT_EQ(keys.count[c.pressed->Name()], 2);
+            EXPECT_EQ(keys.total(), 2);
+        }
+        // Arrows held down still walk through the keys.
+        key1->SetFocus();
+        hold(Qt::Key_Right, {}, Qt::NoModifier, 1, marked);
+        EXPECT_EQ(focus(), twin1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -178,6 +179,62 @@ TEST_F(UserChannelTest, TooLongAMessageIsNeitherSentNorHeard)
     EXPECT_EQ(heard, 0);
     EXPECT_NE(err.find("too long"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
+// What the kernel says of the peers one end sees: the listener's (this
+// thread's) or the sender's (any other thread's). The other end sees a peer
+// of this user.
+class PeersSeenAs : public SocketPeers {
+public:
+    PeersSeenAs(bool byListener, std::optional<uid_t> uid) : m_byListener(byListener), m_uid(uid) {}
+    std::optional<uid_t> peerUid(int) override
+    {
+        const bool listener = std::this_thread::get_id() == m_listenerThread;
+        return listener == m_byListener ? m_uid : std::optional<uid_t>(geteuid());
+    }
+
+private:
+    const std::thread::id m_listenerThread = std::this_thread::get_id();
+    const bool m_byListener;
+    const std::optional<uid_t> m_uid;
+};
+
+TEST_F(UserChannelTest, OnlyAPeerOfThisUserIsHeardOrAnswered)
+{
+    struct Case {
+        const char *what;
+        bool byListener;
+        std::optional<uid_t> uid;
+        UserChannel::SendResult result;
+    };
+    const uid_t other = geteuid() + 1;
+    const Case cases[] = {
+        {"a sender of another user", true, other, UserChannel::SendResult::NoAnswer},
+        {"a sender the kernel does not know", true, std::nullopt,
+         UserChannel::SendResult::NoAnswer},
+        {"a listener of another user", false, other, UserChannel::SendResult::Failed},
+        {"a listener the kernel does not know", false, std::nullopt,
+         UserChannel::SendResult::Failed},
+    };
+    UserChannelListener listener;
+    int heard = 0;
+    listener.onMessage = [&](const QByteArray &) {
+        ++heard;
+        return QByteArray("ok");
+    };
+    ASSERT_TRUE(listener.listen("voxaline"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PeersSeenAs peers(c.byListener, c.uid);
+        ScopedInstall<SocketPeers> installed(&peers);
+        QByteArray reply;
+        EXPECT_EQ(sendServed("show", 1000ms, &reply), c.result);
+        EXPECT_TRUE(reply.isEmpty());
+        EXPECT_EQ(heard, 0);
+    }
+    // The kernel's own word: this user on both ends.
+    EXPECT_EQ(sendServed("show", 1000ms), UserChannel::SendResult::Answered);
+    EXPECT_EQ(heard, 1);
 }
 
 TEST_F(UserChannelTest, ASocketLeftByAnEndedCopyIsReplacedAndNoOtherFile)
