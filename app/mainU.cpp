@@ -33,6 +33,11 @@ void TfrmMain::FormCreate(QObject *)
                 &TfrmMain::ShowForAnotherStart);
         connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
                 &TfrmMain::DialForAnotherStart);
+        connect(InstanceChannel, &TInstanceChannel::presentRequested, this,
+                &TfrmMain::PresentForAnotherStart);
+        // "--unload" ends the program as the tray menu's Unload does.
+        connect(InstanceChannel, &TInstanceChannel::unloadRequested, this,
+                [this] { UnloadVoxaline1Click(UnloadVoxaline1); });
     }
 }
 
@@ -42,6 +47,13 @@ void TfrmMain::ShowForAnotherStart()
     // back; with no tray it could never come back, so it is shown.
     if (isVisible() || !TaskIcon->InTray())
         Show();
+}
+
+void TfrmMain::PresentForAnotherStart()
+{
+    // Where the launcher is how people bring a program back, a keypad hidden
+    // to the tray comes back too.
+    Show();
 }
 
 void TfrmMain::DialForAnotherStart(const QString &text)
