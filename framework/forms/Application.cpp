@@ -7,6 +7,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Icon.h"
 #include "platform/desktop/QtPlatform.h"
+#include "platform/desktop/WinUser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,7 +185,15 @@ void TApplication::ShowException(const QString &message)
         errorBox(Title(), text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok);
+    // The box belongs to the window the user is working in (the main form
+    // when none of the program's is active): it stays in front of that
+    // window, and like every window of the program it has no taskbar entry.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner && m_mainForm)
+        if (auto *main = qobject_cast<QWidget *>(m_mainForm->object()); main && main->isVisible())
+            owner = main;
+    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, owner);
+    keepOffTaskbar(&box);
     box.exec();
 }
 

@@ -21,6 +21,13 @@ void showAndActivate(TForm *form)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
 }
 
+// The window the keys go to is this one. (Qt counts a window as active as
+// well while one that belongs to it has the focus.)
+bool waitUntilKeysGoTo(TForm *form)
+{
+    return QTest::qWaitFor([form] { return QApplication::activeWindow() == form; });
+}
+
 } // namespace
 
 TEST(Form, CloseActionDecidesWhatClosingDoes)
@@ -223,7 +230,7 @@ TEST(Form, ModalShowBlocksTheOtherWindowsUntilClosed)
     bool checked = false;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(w.text->isModal());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.text));
+        EXPECT_TRUE(waitUntilKeysGoTo(w.text));
         EXPECT_EQ(QApplication::focusWidget(), w.text->Memo1);
         // The keypad window takes neither keys nor clicks.
         QTest::keyClick(w.keypad->windowHandle(), Qt::Key_A);
@@ -242,7 +249,7 @@ TEST(Form, ModalShowBlocksTheOtherWindowsUntilClosed)
     EXPECT_EQ(w.text->incoming, std::vector<TCloseAction>{caHide});
     EXPECT_FALSE(w.text->isVisible());
     EXPECT_FALSE(w.text->isModal());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.keypad)) << "the window active before";
+    EXPECT_TRUE(waitUntilKeysGoTo(w.keypad)) << "the window active before";
     EXPECT_EQ(QApplication::focusWidget(), w.keypad->btnAbout);
     QTest::keyClick(w.keypad->windowHandle(), Qt::Key_A);
     EXPECT_EQ(aboutPresses, 1) << "the keypad window takes keys again";
