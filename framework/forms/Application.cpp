@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <csignal>
@@ -194,7 +195,12 @@ void TApplication::ShowException(const QString &message)
             owner = main;
     QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, owner);
     keepOffTaskbar(&box);
+    const QPointer<QWidget> keys = owner;
     box.exec();
+    // The window manager may give the focus to another program's window
+    // once the box is gone: the keys go back where they went before.
+    if (keys && keys->isVisible())
+        keys->activateWindow();
 }
 
 void TApplication::destroyForms()
