@@ -193,12 +193,16 @@ void TApplication::ShowException(const QString &message)
     if (!owner && m_mainForm)
         if (auto *main = qobject_cast<QWidget *>(m_mainForm->object()); main && main->isVisible())
             owner = main;
-    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, owner);
-    keepOffTaskbar(&box);
     const QPointer<QWidget> keys = owner;
-    box.exec();
+    {
+        QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, owner);
+        keepOffTaskbar(&box);
+        box.exec();
+    }
     // The window manager may give the focus to another program's window
-    // once the box is gone: the keys go back where they went before.
+    // once the box is gone: the keys go back where they went before (asked
+    // of the window manager once the box no longer exists, as Qt would set
+    // the focus itself while the owner's box has it).
     if (keys && keys->isVisible())
         keys->activateWindow();
 }

@@ -523,6 +523,11 @@ int TForm::ShowModal()
     auto finish = [&] {
         m_modalLoop = nullptr;
         Hide();
+        // Until shown again it belongs to no window: Qt would otherwise hand
+        // the focus to its owner behind the window manager's back, which
+        // may then take it away again as it sees this window go.
+        if (QWindow *window = windowHandle())
+            window->setTransientParent(nullptr);
         blocker.reset();
         m_modal = false;
         if (previous && previous != this && previous->isVisible())

@@ -11,10 +11,14 @@ source "$(dirname "$0")/../lib.sh"
 cp "$VOX_PROGRAM" "$VOX_OUT/dialer"
 VOX_PROGRAM=$VOX_OUT/dialer vox_start_bare other
 other_pid=$vox_pid other_win=$keypad_win
+# Its start ends with it in front with the focus: nothing of it is pending.
+wait_for 5 "the other window is active" is_active "$other_win"
 
 vox_start about-forward
+wait_for 5 "the keypad is active" is_active "$keypad_win"
 xdotool windowmove --sync "$keypad_win" 20 300
 wait_for 5 "the window is moved" in_client_list "$keypad_win"
+echo "keypad $keypad_win, About $about_win, the other window $other_win"
 tray_forward() { tray_double_click; }
 second_start() {
     vox_launch second
@@ -25,6 +29,7 @@ launcher() {
     vox_expect_exit_zero "$launched_pid"
 }
 for route in tray_forward second_start launcher; do
+    echo "route $route"
     activate "$keypad_win"
     type_text a
     wait_for 5 "About is shown" shown_off_taskbar "$about_win"
@@ -39,7 +44,7 @@ for route in tray_forward second_start launcher; do
     wait_for 5 "About has the focus after $route" is_active "$about_win"
     press alt+c
     wait_for 5 "Alt+C closed About after $route" unmapped "$about_win"
-    wait_for 5 "the keypad is active again" is_active "$keypad_win"
+    wait_for 5 "the keypad is active again after $route (active: $(active_window))" is_active "$keypad_win"
     rec_start "$route"
     type_text 7
     expect_dialled 7
