@@ -372,9 +372,16 @@ void TForm::raiseOwnedForms()
             modal = form;
     }
     // This window takes no input while a modal one is open: the focus goes
-    // where the keys are heard.
-    if (modal)
-        modal->activateWindow();
+    // where the keys are heard. Asked as the owner's showing asks (a window
+    // manager that keeps programs from taking the focus grants it), since
+    // the request may come with no event of the user's (another start of
+    // the program); and of Qt's window itself, as Qt's widget counts it as
+    // active already while its owner has the focus, and would ask nothing.
+    if (!modal)
+        return;
+    BringWindowToTop(HWND(modal->winId()));
+    if (QWindow *window = modal->windowHandle())
+        window->requestActivate();
 }
 
 bool TForm::frameKnown() const
