@@ -48,6 +48,7 @@ CommandLine readCommandLine(const QStringList &arguments,
     QStringList number;
     bool wav = false;
     bool setAutostart = false;
+    bool unload = false;
     qsizetype wavArgument = -1; // which argument names the file, from where
     qsizetype wavFrom = 0;
     bool options = true;
@@ -60,6 +61,13 @@ CommandLine readCommandLine(const QStringList &arguments,
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             command.action = CommandLine::Help;
             return command;
+        } else if (arg == QLatin1String("--version")) {
+            command.action = CommandLine::Version;
+            return command;
+        } else if (arg == QLatin1String("--show")) {
+            command.show = true;
+        } else if (arg == QLatin1String("--unload")) {
+            unload = true;
         } else if (arg == QLatin1String("--wav")) {
             if (i + 1 == arguments.size())
                 return refuse(QStringLiteral("The option --wav needs a file name"));
@@ -91,6 +99,16 @@ CommandLine readCommandLine(const QStringList &arguments,
             return refuse(QStringLiteral("Unknown option %1").arg(quotedArgument(arg)));
         }
     }
+    // Ending the running copy goes with nothing that would start one.
+    if (unload && (wav || command.show || !number.isEmpty()))
+        return refuse(QStringLiteral("The option --unload takes no number and no other option"));
+    if (unload) {
+        command.action = CommandLine::Unload;
+        return command;
+    }
+    if (wav && command.show)
+        return refuse(
+            QStringLiteral("The option --wav shows no window: --show does not go with it"));
     if (wav && command.wavFile.isEmpty())
         return refuse(QStringLiteral("The option --wav needs a file name"));
     if (wav && number.isEmpty())
@@ -131,7 +149,8 @@ QString quotedArgument(const QString &argument)
 QString usageText()
 {
     return QStringLiteral(
-        "Usage: voxaline [NUMBER]\n"
+        "Usage: voxaline [--show] [NUMBER]\n"
+        "       voxaline --unload\n"
         "       voxaline --wav FILE NUMBER\n"
         "       voxaline --autostart on|off\n"
         "Dials a telephone by sound: a keypad window in the system tray whose keys play\n"
@@ -149,6 +168,11 @@ QString usageText()
         "  tel:+1-555-0100;ext=7  a tel: link; the extension is dialled after a pause\n"
         "\n"
         "Options:\n"
+        "  --show       bring the keypad to the front with the focus, even when it is\n"
+        "               hidden to the tray (a start without it leaves a keypad hidden\n"
+        "               to the tray where it is); the desktop's menu entry starts this\n"
+        "  --unload     end the running copy, as \"Unload Voxaline\" in its tray menu\n"
+        "               does, and wait until it has ended\n"
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
         "               output) and end; shows no window and plays nothing. A regular\n"
         "               file is replaced only once complete; a device, FIFO or socket\n"
@@ -160,8 +184,16 @@ QString usageText()
         "               start keeps the keypad hidden in the tray\n"
         "  --at-login   start as at login (the autostart entry's option)\n"
         "  -h, --help   show this help and end\n"
+        "  --version    show the version line and end\n"
         "\n"
-        "Exit status: 0 when done; 1 when the WAV file or the autostart entry cannot be\n"
-        "written, or there is no display to show the keypad on; 2 when the arguments\n"
-        "or the NUMBER cannot be used.\n");
+        "Exit status: 0 when done (for --unload also when no copy runs); 1 when the WAV\n"
+        "file or the autostart entry cannot be written, when there is no display to\n"
+        "show the keypad on, or when the running copy did not answer --unload or did\n"
+        "not end; 2 when the arguments or the NUMBER cannot be used.\n");
+}
+
+QString versionLine()
+{
+    // The first line of the About window's text.
+    return QStringLiteral("Voxaline  version 1.5  for Windows'95");
 }

@@ -10,16 +10,20 @@
 // What the program was asked to do by its arguments:
 //   voxaline                     start (or bring the running copy forward)
 //   voxaline NUMBER | tel:URI    the same, and dial it
+//   voxaline --show [NUMBER]     start, or bring the running copy's keypad
+//                                to the front even from the tray (launchers)
+//   voxaline --unload            end the running copy
 //   voxaline --wav FILE NUMBER   write the number's tones to FILE ("-":
 //                                standard output); no window, no sound
 //   voxaline --autostart on|off  start at login, or no longer; no window
 //   voxaline --at-login          a start at login (the autostart entry's)
-//   voxaline --help
+//   voxaline --help | --version
 // Several NUMBER arguments are one number, as if written with blanks. Qt's
 // own options (-platform, -display, -style, …) are left for Qt.
 struct CommandLine {
-    enum Action { Start, Help, WriteWav, SetAutostart, Refuse };
+    enum Action { Start, Help, Version, Unload, WriteWav, SetAutostart, Refuse };
     Action action = Start;
+    bool show = false;      // Start: the keypad comes to the front, hidden or not
     bool atLogin = false;   // Start: started by the autostart entry
     bool autostart = false; // SetAutostart: on or off
     QList<DialStep> steps;  // what to dial; empty for none
@@ -42,3 +46,5 @@ inline constexpr qsizetype QuoteLength = 60;
 QString quotedArgument(const QString &argument);
 
 QString usageText();
+// The program's version line, as the About window shows it.
+QString versionLine();

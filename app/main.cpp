@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
+#include "desktop/Just1_32.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ExitList.h"
 #include "framework/forms/Application.h"
@@ -38,6 +39,12 @@ int main(int argc, char **argv)
     case CommandLine::Help:
         std::fputs(qPrintable(usageText()), stdout);
         return 0;
+    case CommandLine::Version:
+        std::printf("%s\n", qPrintable(versionLine()));
+        return 0;
+    case CommandLine::Unload:
+        // Needs no display: the running copy is reached through its channel.
+        return unloadRunningCopy();
     case CommandLine::Refuse:
         qCCritical(lcCommandLine, "%s.\nTry 'voxaline --help' for more.",
                    qUtf8Printable(command.error));
@@ -68,6 +75,8 @@ int main(int argc, char **argv)
     // as keys and pauses alone, so the running copy reads it just so.
     if (!command.steps.isEmpty())
         setHandOverMessage({HandOverMessage::Dial, dialStepsText(command.steps)});
+    else if (command.show)
+        setHandOverMessage({HandOverMessage::Present, {}});
     startVoxaline();
     if (command.atLogin && startsHiddenAtLogin())
         keepKeypadInTray();

@@ -56,6 +56,11 @@ void TfrmMain::FormCreate(QObject *)
                 [this] { guarded(this, [this] { ShowForAnotherStart(); }); });
         connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
                 [this](const QString &text) { guarded(this, [&] { DialForAnotherStart(text); }); });
+        connect(InstanceChannel, &TInstanceChannel::presentRequested, this,
+                [this] { guarded(this, [this] { PresentForAnotherStart(); }); });
+        // "--unload" ends the program as the tray menu's Unload does.
+        connect(InstanceChannel, &TInstanceChannel::unloadRequested, this,
+                [this] { guarded(this, [this] { UnloadVoxaline1Click(UnloadVoxaline1); }); });
     }
 }
 
@@ -65,6 +70,13 @@ void TfrmMain::ShowForAnotherStart()
     // back; with no tray it could never come back, so it is shown.
     if (isVisible() || !TaskIcon->InTray())
         Show();
+}
+
+void TfrmMain::PresentForAnotherStart()
+{
+    // Where the launcher is how people bring a program back, a keypad hidden
+    // to the tray comes back too.
+    Show();
 }
 
 void TfrmMain::DialForAnotherStart(const QString &text)

@@ -113,6 +113,9 @@ public:
     // comes to the front with the focus; a hidden one too, unless its icon
     // is in a tray.
     void ShowForAnotherStart();
+    // A launcher's start of the program (--show): the keypad comes to the
+    // front with the focus, hidden or not.
+    void PresentForAnotherStart();
     // Another start of the program handed over a number: the keypad comes
     // to the front, hidden or not, and dials it behind any number it is
     // dialling.

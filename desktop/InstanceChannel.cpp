@@ -20,6 +20,21 @@ HandOverMessage &pendingHandOver()
     return message;
 }
 
+QString kindName(HandOverMessage::Kind kind)
+{
+    switch (kind) {
+    case HandOverMessage::Show:
+        return QStringLiteral("Show");
+    case HandOverMessage::Dial:
+        return QStringLiteral("Dial");
+    case HandOverMessage::Present:
+        return QStringLiteral("Present");
+    case HandOverMessage::Unload:
+        return QStringLiteral("Unload");
+    }
+    return QString::number(kind);
+}
+
 QByteArray header(quint8 kind)
 {
     QByteArray bytes(Magic, sizeof Magic);
@@ -61,10 +76,14 @@ std::optional<HandOverMessage> HandOverWire::decode(const QByteArray &bytes, QSt
     const QByteArray rest = bytes.mid(HeaderSize);
     switch (quint8(bytes[4])) {
     case HandOverMessage::Show:
+    case HandOverMessage::Present:
+    case HandOverMessage::Unload: {
+        const auto kind = HandOverMessage::Kind(quint8(bytes[4]));
         if (!rest.isEmpty())
-            return refuse(QStringLiteral("a Show message with text"));
-        message.kind = HandOverMessage::Show;
+            return refuse(QStringLiteral("a %1 message with text").arg(kindName(kind)));
+        message.kind = kind;
         return message;
+    }
     case HandOverMessage::Dial: {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         message.text = utf8(rest);
@@ -104,10 +123,22 @@ QByteArray TInstanceChannel::receive(const QByteArray &bytes)
         qCWarning(lcChannel, "dropped %s on the channel", qUtf8Printable(why));
         return {};
     }
-    if (message->kind == HandOverMessage::Dial)
-        emit dialRequested(message->text);
-    else
+    // The answer goes back once the message is handled: an unload has then
+    // only the loop's end and the clean-up ahead of it.
+    switch (message->kind) {
+    case HandOverMessage::Show:
         emit showRequested();
+        break;
+    case HandOverMessage::Dial:
+        emit dialRequested(message->text);
+        break;
+    case HandOverMessage::Present:
+        emit presentRequested();
+        break;
+    case HandOverMessage::Unload:
+        emit unloadRequested();
+        break;
+    }
     return HandOverWire::answer();
 }
 

@@ -15,8 +15,10 @@ class UserChannelListener;
 // the running copy, through the per-user channel beside the lock.
 struct HandOverMessage {
     enum Kind : quint8 {
-        Show = 1, // bring the keypad forward
-        Dial = 2, // bring the keypad forward and dial text
+        Show = 1,    // bring the keypad forward, unless it is hidden to a tray
+        Dial = 2,    // bring the keypad forward and dial text
+        Present = 3, // bring the keypad to the front with the focus, hidden or not
+        Unload = 4,  // end the running copy, as its tray menu's Unload does
     };
     Kind kind = Show;
     QString text; // Dial: the characters to dial
@@ -56,6 +58,10 @@ signals:
     void showRequested();
     // A second start asks for the keypad and for text to be dialled.
     void dialRequested(const QString &text);
+    // A launcher's start asks for the keypad in front, even from the tray.
+    void presentRequested();
+    // Another copy asks the running one to end.
+    void unloadRequested();
 
 private:
     std::unique_ptr<UserChannelListener> m_listener;

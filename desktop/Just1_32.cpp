@@ -5,7 +5,9 @@
 #include "platform/desktop/WinBase.h"
 #include "platform/desktop/WinUser.h"
 
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 TPreviousInstance *PreviousInstance = nullptr;
@@ -75,6 +77,37 @@ void Just1_32_Finalization()
         CloseHandle(PreviousInstance->Mutex);
         PreviousInstance->Mutex = nullptr;
     }
+}
+
+int unloadRunningCopy(std::chrono::milliseconds timeout)
+{
+    TPreviousInstance probe;
+    probe.CheckRunning();
+    if (!probe.AlreadyRunning) {
+        if (probe.Mutex)
+            CloseHandle(probe.Mutex);
+        std::fprintf(stderr, "voxaline: Voxaline is not running\n");
+        return 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    setHandOverMessage({HandOverMessage::Unload, {}});
+    if (!handOverToRunningCopy(probe.ChannelName))
+        return 1;
+    // Ended means its lock is free; whoever frees it next is not waited for.
+    const char *name = probe.ChannelName.c_str();
+    while (true) {
+        const HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
+        const bool held = mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+        if (mutex)
+            CloseHandle(mutex);
+        if (!held)
+            return 0;
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fprintf(stderr, "voxaline: the running copy did not end\n");
+    return 1;
 }
 
 std::function<void(int)> TJustOne32::endProcess = [](int exitCode) { Halt(exitCode); };

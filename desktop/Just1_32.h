@@ -4,6 +4,7 @@
 #include "platform/desktop/WinDef.h"
 
 #include <QObject>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,13 @@ extern TPreviousInstance *PreviousInstance;
 void Just1_32_Initialization();
 // Stops listening, then closes the mutex handle if this copy still holds it.
 void Just1_32_Finalization();
+
+// For "--unload", before the framework starts: asks the copy running under
+// this program's file name to end as its tray menu's Unload does, then waits
+// until its lock is free. Returns the exit status: 0 when it has ended, or
+// when no copy runs (a line on stderr says so); 1, with a line on stderr,
+// when it did not answer or did not end within timeout.
+int unloadRunningCopy(std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // Placed last on the main window: in a second copy its construction hands
 // over to the running copy and ends the process.

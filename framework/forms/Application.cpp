@@ -7,12 +7,14 @@
 #include "framework/graphics/Icon.h"
 #include "platform/desktop/QtPlatform.h"
 #include "platform/process/SignalWatch.h"
+#include "platform/desktop/WinUser.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <csignal>
@@ -194,8 +196,25 @@ void TApplication::ShowException(const QString &message)
         errorBox(Title(), text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok);
-    box.exec();
+    // The box belongs to the window the user is working in (the main form
+    // when none of the program's is active): it stays in front of that
+    // window, and like every window of the program it has no taskbar entry.
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner && m_mainForm)
+        if (auto *main = qobject_cast<QWidget *>(m_mainForm->object()); main && main->isVisible())
+            owner = main;
+    const QPointer<QWidget> keys = owner;
+    {
+        QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok, owner);
+        keepOffTaskbar(&box);
+        box.exec();
+    }
+    // The window manager may give the focus to another program's window
+    // once the box is gone: the keys go back where they went before (asked
+    // of the window manager once the box no longer exists, as Qt would set
+    // the focus itself while the owner's box has it).
+    if (keys && keys->isVisible())
+        keys->activateWindow();
 }
 
 void TApplication::destroyForms()

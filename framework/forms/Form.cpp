@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -193,6 +194,15 @@ void TForm::SetPosition(TPosition position)
         m_position = position;
 }
 
+void TForm::SetPopupParent(TForm *form)
+{
+    if (form == this || form == m_popupParent)
+        return;
+    m_popupParent = form;
+    applyWindowFlags();
+    applyPopupParent();
+}
+
 void TForm::SetIcon(TIcon *icon)
 {
     m_icon->Assign(icon);
@@ -270,7 +280,8 @@ void TForm::setClientSize(int width, int height)
 
 void TForm::applyWindowFlags()
 {
-    Qt::WindowFlags flags = Qt::Window;
+    // Qt tells the window manager whom a window belongs to only for dialogs.
+    Qt::WindowFlags flags = m_popupParent ? Qt::Dialog : Qt::Window;
     if (m_borderStyle == bsNone) {
         flags |= Qt::FramelessWindowHint;
     } else {
@@ -337,6 +348,63 @@ void TForm::centreOnScreen()
          area.y() + (area.height() - outer.height()) / 2);
 }
 
+void TForm::keepOnScreen()
+{
+    const QRect frame(pos(), frameGeometry().size());
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    // What panels leave free; a window larger than that keeps its top-left
+    // corner (its title bar) in reach.
+    const QRect area = screen->availableGeometry();
+    const int x =
+        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y =
+        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
+}
+
+void TForm::applyPopupParent()
+{
+    QWindow *window = windowHandle();
+    if (!window)
+        return;
+    QWindow *parent = nullptr;
+    if (m_popupParent) {
+        m_popupParent->winId();
+        parent = m_popupParent->windowHandle();
+    }
+    if (window->transientParent() != parent)
+        window->setTransientParent(parent);
+}
+
+void TForm::raiseOwnedForms()
+{
+    TForm *modal = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *form = qobject_cast<TForm *>(w);
+        if (!form || form->m_popupParent != this || !form->isVisible())
+            continue;
+        form->raise();
+        if (form->m_modal)
+            modal = form;
+    }
+    // This window takes no input while a modal one is open: the focus goes
+    // where the keys are heard. Asked as the owner's showing asks (a window
+    // manager that keeps programs from taking the focus grants it), since
+    // the request may come with no event of the user's (another start of
+    // the program); and of Qt's window itself, as Qt's widget counts it as
+    // active already while its owner has the focus, and would ask nothing.
+    if (!modal)
+        return;
+    BringWindowToTop(HWND(modal->winId()));
+    if (QWindow *window = modal->windowHandle())
+        window->requestActivate();
+}
+
 bool TForm::frameKnown() const
 {
     return frameGeometry().size() != size();
@@ -365,9 +433,14 @@ void TForm::Show()
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible()) {
+        applyPopupParent();
         if (!m_shownBefore) {
             if (m_position == poScreenCenter)
                 centreOnScreen();
+        }
+        keepOnScreen();
+        m_keepFrameOnScreen = true;
+        if (!m_shownBefore) {
             m_placeFrame = !frameKnown();
             m_framePos = pos();
         }
@@ -392,6 +465,7 @@ void TForm::Show()
         QApplication::setActiveWindow(this);
         QT_WARNING_POP
     }
+    raiseOwnedForms();
 }
 
 void TForm::Hide()
@@ -461,6 +535,12 @@ int TForm::ShowModal()
         throw EInvalidOperation(QString::fromLatin1(Msg::CannotShowModal));
 
     QPointer<QWidget> previous = QApplication::activeWindow();
+    if (!m_popupParent) {
+        auto *owner = qobject_cast<TForm *>(previous.data());
+        if (!owner && Application)
+            owner = dynamic_cast<TForm *>(Application->MainForm());
+        SetPopupParent(owner);
+    }
     m_modal = true;
     m_modalResult = mrNone;
     m_freeAfterModal = false;
@@ -471,6 +551,11 @@ int TForm::ShowModal()
     auto finish = [&] {
         m_modalLoop = nullptr;
         Hide();
+        // Until shown again it belongs to no window: Qt would otherwise hand
+        // the focus to its owner behind the window manager's back, which
+        // may then take it away again as it sees this window go.
+        if (QWindow *window = windowHandle())
+            window->setTransientParent(nullptr);
         blocker.reset();
         m_modal = false;
         if (previous && previous != this && previous->isVisible())
@@ -535,6 +620,17 @@ bool TForm::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         placeFrameOnce();
+        if (m_keepFrameOnScreen && isVisible() && frameKnown()) {
+            m_keepFrameOnScreen = false;
+            keepOnScreen();
+        }
+        if (event->type() == QEvent::WindowActivate)
+            // Activated by the window manager (a click, the keyboard) while a
+            // form of its own is open: that one comes to the front with it.
+            QTimer::singleShot(0, this, [this] {
+                if (isActiveWindow())
+                    raiseOwnedForms();
+            });
         break;
     case QEvent::WindowStateChange:
         // A window manager may minimise a modal form although it offers no

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QPointer>
 #include <memory>
 
 class QEventLoop;
@@ -119,6 +120,15 @@ public:
     int TextHeight() const { return m_textHeight; }
     void SetTextHeight(int value);
 
+    // The form this one belongs to: the window manager is told it is
+    // transient for that form's window (it stacks with it and has no taskbar
+    // entry of its own), and it comes to the front whenever that form is
+    // shown or activated while it is open. Not owned; null for none. A form
+    // shown modally without one belongs to the form that was active then,
+    // or else to the application's main form.
+    TForm *PopupParent() const { return m_popupParent; }
+    void SetPopupParent(TForm *form);
+
     // Left and Top place the window's frame, and Width and Height are its
     // outer size, as far as the frame is known: before the window manager
     // has framed any window of the program they are those of the client
@@ -131,7 +141,9 @@ public:
     void SetVisible(bool visible) override;
 
     // -- Operations.
-    // Makes the window visible, then raises and activates it.
+    // Makes the window visible, then raises and activates it, and with it
+    // the open forms that belong to it (a modal one is activated last). A
+    // window shown from hidden is kept inside the screen it opens on.
     void Show();
     void Hide();
     // A modal window only gets the result mrCancel. Otherwise OnClose decides
@@ -173,6 +185,10 @@ private:
     void setClientSize(int width, int height);
     bool fixedSize() const;
     void centreOnScreen();
+    void keepOnScreen();
+    void applyPopupParent();
+    // The open forms that belong to this one to the front.
+    void raiseOwnedForms();
     bool frameKnown() const;
     void placeFrameOnce();
     // Runs OnClose at the end of a modal show; false when it keeps the window.
@@ -194,6 +210,10 @@ private:
     // frame is: the frame goes where it belongs once that is known.
     bool m_placeFrame = false;
     QPoint m_framePos;
+    // Shown from hidden: once the frame is known, the window is kept inside
+    // the screen with it.
+    bool m_keepFrameOnScreen = false;
+    QPointer<TForm> m_popupParent;
     bool m_modal = false;
     bool m_freeAfterModal = false;
     QEventLoop *m_modalLoop = nullptr;

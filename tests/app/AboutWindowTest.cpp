@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "tests/app/ProgramWindows.h"
 
 #include <QTimer>
@@ -34,6 +35,8 @@ TEST_F(AboutWindow, OnlyTheCloseKeyAndTheCloseBoxCloseItAndClosingHides)
     };
     const QString text = frmAbout->Memo1->toPlainText();
     ASSERT_TRUE(text.startsWith(QStringLiteral("Voxaline  version 1.5  for Windows'95\n")));
+    // "voxaline --version" prints the same line.
+    EXPECT_EQ(text.section(u'\n', 0, 0), versionLine());
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.focus) + " + " + (row.text ? row.text : "close box"));
         bool closed = false;

@@ -9,9 +9,13 @@ QString describe(const CommandLine &command)
     switch (command.action) {
     case CommandLine::Start:
         return QString::fromLatin1(command.atLogin ? "start at login " : "start ") +
-               dialStepsText(command.steps);
+               QLatin1String(command.show ? "shown " : "") + dialStepsText(command.steps);
     case CommandLine::Help:
         return QStringLiteral("help");
+    case CommandLine::Version:
+        return QStringLiteral("version");
+    case CommandLine::Unload:
+        return QStringLiteral("unload");
     case CommandLine::WriteWav:
         return QStringLiteral("wav %1 %2").arg(command.wavFile, dialStepsText(command.steps));
     case CommandLine::SetAutostart:
@@ -40,6 +44,20 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
         {{"--help"}, "help"},
         {{"-h", "12x4"}, "help"},
         {{"555", "--help"}, "help"},
+        // The menu entry's launch, with a link or none.
+        {{"--show"}, "start shown "},
+        {{"--show", "tel:555-0199"}, "start shown 5550199"},
+        {{"555", "--show"}, "start shown 555"},
+        {{"--version", "12x4"}, "version"},
+        {{"--show", "--help"}, "help"},
+        {{"--unload"}, "unload"},
+        {{"-platform", "xcb", "--unload"}, "unload"},
+        {{"--unload", "555"}, "refuse: The option --unload takes no number and no other option"},
+        {{"--show", "--unload"}, "refuse: The option --unload takes no number and no other option"},
+        {{"--unload", "--wav", "x.wav"},
+         "refuse: The option --unload takes no number and no other option"},
+        {{"--wav", "x.wav", "--show", "1"},
+         "refuse: The option --wav shows no window: --show does not go with it"},
         {{"--wav", "out.wav", "1-800-FLOWERS"}, "wav out.wav 18003569377"},
         {{"--wav", "-", "1"}, "wav - 1"},
         {{"1", "--wav=out.wav"}, "wav out.wav 1"},
@@ -77,7 +95,8 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
             EXPECT_EQ(reads, 0) << "a start without a number reads no setting";
         }
     }
-    EXPECT_TRUE(usageText().contains(QLatin1String("--wav FILE NUMBER")));
+    for (const char *option : {"--wav FILE NUMBER", "--show", "--unload", "--version"})
+        EXPECT_TRUE(usageText().contains(QLatin1String(option))) << option;
 }
 
 // A long argument is quoted by its first 59 characters and an ellipsis; the

@@ -26,6 +26,8 @@ TEST(HandOverWire, MessagesGoThereAndBack)
         {HandOverMessage::Dial, QStringLiteral("0123456789*#")},
         {HandOverMessage::Dial, QStringLiteral("+49 (30) 555-0100 ☎")},
         {HandOverMessage::Dial, {}},
+        {HandOverMessage::Present, {}},
+        {HandOverMessage::Unload, {}},
     };
     for (const auto &m : messages) {
         const auto back = HandOverWire::decode(HandOverWire::encode(m));
@@ -55,6 +57,8 @@ TEST(HandOverWire, AnythingElseIsNotAMessage)
         {bytes("VXL\x01\x09", 5), "unknown kind 9"},
         {bytes("VXL\x01\x80", 5), "unknown kind 128"},
         {bytes("VXL\x01\x01x", 6), "Show message with text"},
+        {bytes("VXL\x01\x03x", 6), "Present message with text"},
+        {bytes("VXL\x01\x04x", 6), "Unload message with text"},
         {bytes("VXL\x01\x02\xff\xfe", 7), "not UTF-8"},
         {bytes("VXL\x01\x02\xe2\x98", 7), "not UTF-8"}, // cut in a character
         {bytes("VXL\x01\x02") + QByteArray(int(UserChannel::MaxMessage), '1'), "too long"},
@@ -69,15 +73,23 @@ TEST(HandOverWire, AnythingElseIsNotAMessage)
 TEST(InstanceChannel, EachMessageRaisesItsSignalAndTheRestIsDroppedWithALine)
 {
     TInstanceChannel channel;
-    int shows = 0;
+    int shows = 0, presents = 0, unloads = 0;
     QStringList dials;
     QObject::connect(&channel, &TInstanceChannel::showRequested, [&] { ++shows; });
     QObject::connect(&channel, &TInstanceChannel::dialRequested,
                      [&](const QString &text) { dials << text; });
+    QObject::connect(&channel, &TInstanceChannel::presentRequested, [&] { ++presents; });
+    QObject::connect(&channel, &TInstanceChannel::unloadRequested, [&] { ++unloads; });
 
     EXPECT_EQ(channel.receive(HandOverWire::encode({})), HandOverWire::answer());
     EXPECT_EQ(channel.receive(HandOverWire::encode({HandOverMessage::Dial, "555"})),
               HandOverWire::answer());
+    EXPECT_EQ(channel.receive(HandOverWire::encode({HandOverMessage::Present, {}})),
+              HandOverWire::answer());
+    EXPECT_EQ(channel.receive(HandOverWire::encode({HandOverMessage::Unload, {}})),
+              HandOverWire::answer());
+    EXPECT_EQ(presents, 1);
+    EXPECT_EQ(unloads, 1);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(channel.receive(bytes("VXL\x07\x01", 5)).isEmpty());
     EXPECT_TRUE(channel.receive(bytes("hello")).isEmpty());

@@ -71,14 +71,30 @@ TEST_F(Install, MenuEntryIsValidAndStartsTheInstalledProgramWithItsIcon)
     entry.beginGroup(QStringLiteral("Desktop Entry"));
     const QString exec = entry.value(QStringLiteral("Exec")).toString();
     const QString icon = entry.value(QStringLiteral("Icon")).toString();
-    // A tel: link opened with the entry is handed to the program as its URL.
-    EXPECT_EQ(exec, QStringLiteral("voxaline %u"));
+    // A tel: link opened with the entry is handed to the program as its URL;
+    // a launch with none brings the keypad to the front even from the tray.
+    EXPECT_EQ(exec, QStringLiteral("voxaline --show %u"));
     // (QSettings ends the value at the first ";".)
     EXPECT_EQ(entry.value(QStringLiteral("MimeType")).toString(),
               QStringLiteral("x-scheme-handler/tel"));
     EXPECT_EQ(icon, QStringLiteral("voxaline"));
     EXPECT_TRUE(
         QFileInfo(installed(QStringLiteral("bin/") + exec.section(u' ', 0, 0))).isExecutable());
+    // The entry's own menu (a launcher's right click) shows and ends the program.
+    EXPECT_EQ(entry.value(QStringLiteral("Actions")).toString(), QStringLiteral("show"));
+    entry.endGroup();
+    const struct {
+        const char *group, *name, *exec;
+    } actions[] = {
+        {"Desktop Action show", "Show Voxaline", "voxaline --show"},
+        {"Desktop Action unload", "Unload Voxaline", "voxaline --unload"},
+    };
+    for (const auto &action : actions) {
+        entry.beginGroup(QLatin1String(action.group));
+        EXPECT_EQ(entry.value(QStringLiteral("Name")).toString(), QLatin1String(action.name));
+        EXPECT_EQ(entry.value(QStringLiteral("Exec")).toString(), QLatin1String(action.exec));
+        entry.endGroup();
+    }
     EXPECT_TRUE(QFileInfo(installed(iconTheme + QStringLiteral("/32x32/apps/") + icon +
                                     QStringLiteral(".png")))
                     .isFile());

@@ -354,3 +354,67 @@ clipboard_set() {
     wait_for 5 "the clipboard holds the text" clipboard_is "$1"
 }
 clipboard_is() { [[ $(xclip -o -selection clipboard 2>/dev/null) == "$1" ]]; }
+
+# --- Launchers, and the windows that belong to the keypad ------------------------
+
+# vox_menu_launch NAME [ACTION] [URL]: runs the menu entry's command (or that
+# of its desktop action ACTION) as a launcher does, with the program under
+# test for "voxaline" and URL, or nothing, for %u; returns at once and sets
+# launched_pid.
+vox_menu_launch() {
+    local name=$1 group="Desktop Entry" line word args=()
+    [[ -n ${2:-} ]] && group="Desktop Action $2"
+    line=$(awk -v g="[$group]" '/^\[/ { here = ($0 == g) } here && /^Exec=/ { sub(/^Exec=/, ""); print; exit }' \
+        "$VOX_SOURCE_DIR/assets/voxaline.desktop")
+    [[ -n $line ]] || fail "the menu entry has no command in [$group]"
+    for word in $line; do
+        case $word in
+        voxaline) args+=("$VOX_PROGRAM") ;;
+        %u) [[ -z ${3:-} ]] || args+=("$3") ;;
+        *) args+=("$word") ;;
+        esac
+    done
+    "${args[@]}" >"$VOX_OUT/$name.out" 2>"$VOX_OUT/$name.err" &
+    launched_pid=$!
+    VOX_PIDS+=("$launched_pid")
+}
+
+# stacked_above UPPER LOWER: the window manager stacks UPPER above LOWER.
+stacked_above() {
+    local w i=0 up=-1 low=-1
+    for w in $(xprop -root -notype _NET_CLIENT_LIST_STACKING | sed 's/^[^#]*# //; s/,/ /g'); do
+        (($((w)) == $1)) && up=$i
+        (($((w)) == $2)) && low=$i
+        i=$((i + 1))
+    done
+    ((up >= 0 && low >= 0 && up > low))
+}
+# transient_for WINDOW: the window it belongs to (WM_TRANSIENT_FOR), in decimal.
+transient_for() {
+    local w
+    w=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | awk '/window id/ { print $NF }')
+    [[ -n $w ]] && echo $((w))
+}
+# on_screen WINDOW: its frame lies wholly on the screen.
+on_screen() {
+    local x y w h l r t b sw sh
+    read -r x y w h < <(geometry "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    ((x - ${l:-0} >= 0 && y - ${t:-0} >= 0 && x + w + ${r:-0} <= sw && y + h + ${b:-0} <= sh))
+}
+# not_shown WINDOW: unmapped, or destroyed (as a closed error box is).
+not_shown() { ! viewable "$1"; }
+# shown_window_besides PID WINDOW...: a shown window of the program that the
+# window manager has taken in, other than those named (an error box); in
+# decimal, as the windows named.
+shown_window_besides() {
+    local pid=$1 w
+    shift
+    for w in $(windows_of "$pid"); do
+        w=$((w))
+        [[ " $* " == *" $w "* ]] && continue
+        viewable "$w" && echo "$w" && return 0
+    done
+    return 1
+}

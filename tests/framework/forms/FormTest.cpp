@@ -21,6 +21,13 @@ void showAndActivate(TForm *form)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form));
 }
 
+// The window the keys go to is this one. (Qt counts a window as active as
+// well while one that belongs to it has the focus.)
+bool waitUntilKeysGoTo(TForm *form)
+{
+    return QTest::qWaitFor([form] { return QApplication::activeWindow() == form; });
+}
+
 } // namespace
 
 TEST(Form, CloseActionDecidesWhatClosingDoes)
@@ -199,6 +206,38 @@ TEST(Form, WindowSettingsFromTheLayout)
     EXPECT_EQ(w.text->pos(), QPoint(267, 138));
 }
 
+// A form shown modally belongs to the form active then: the window system
+// is told so while it is shown. Every form shown from hidden lies inside the
+// free area of its screen, or keeps its top-left corner there if larger.
+TEST(Form, AModalFormBelongsToTheActiveOneAndShownFormsStayOnTheirScreen)
+{
+    TwoWindowApp w;
+    showAndActivate(w.keypad);
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(w.text->PopupParent(), w.keypad);
+        EXPECT_EQ(w.text->windowHandle()->transientParent(), w.keypad->windowHandle());
+        checked = true;
+        w.text->Close();
+    });
+    w.text->ShowModal();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(w.text->windowHandle()->transientParent(), nullptr) << "none while hidden";
+
+    const QRect area = w.text->screen()->availableGeometry();
+    w.text->SetLeft(area.right() - 100);
+    w.text->SetTop(area.bottom() - 50);
+    w.text->Show();
+    EXPECT_TRUE(area.contains(QRect(w.text->pos(), w.text->frameGeometry().size())))
+        << w.text->pos().x() << "," << w.text->pos().y();
+    w.text->Hide();
+    w.text->SetClientWidth(area.width() + 100);
+    w.text->SetLeft(40);
+    w.text->Show();
+    EXPECT_EQ(w.text->pos().x(), area.left());
+    w.text->Hide();
+}
+
 TEST(Form, FocusStartsAtTheFirstTabStopAndIsKeptWhileHidden)
 {
     TwoWindowApp w;
@@ -223,7 +262,7 @@ TEST(Form, ModalShowBlocksTheOtherWindowsUntilClosed)
     bool checked = false;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(w.text->isModal());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.text));
+        EXPECT_TRUE(waitUntilKeysGoTo(w.text));
         EXPECT_EQ(QApplication::focusWidget(), w.text->Memo1);
         // The keypad window takes neither keys nor clicks.
         QTest::keyClick(w.keypad->windowHandle(), Qt::Key_A);
@@ -242,7 +281,7 @@ TEST(Form, ModalShowBlocksTheOtherWindowsUntilClosed)
     EXPECT_EQ(w.text->incoming, std::vector<TCloseAction>{caHide});
     EXPECT_FALSE(w.text->isVisible());
     EXPECT_FALSE(w.text->isModal());
-    EXPECT_TRUE(QTest::qWaitForWindowActive(w.keypad)) << "the window active before";
+    EXPECT_TRUE(waitUntilKeysGoTo(w.keypad)) << "the window active before";
     EXPECT_EQ(QApplication::focusWidget(), w.keypad->btnAbout);
     QTest::keyClick(w.keypad->windowHandle(), Qt::Key_A);
     EXPECT_EQ(aboutPresses, 1) << "the keypad window takes keys again";
