@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "sound/ToneSettings.h"
+
 namespace {
 
 // Qt's own options, which its application object takes out of the
@@ -25,6 +27,27 @@ QString qtOptionName(const QString &argument)
                    name == QLatin1String("qmljsdebugger")
                ? name
                : QString();
+}
+
+// The tone options and the settings they give.
+struct ToneOption {
+    const char *option;
+    const char *setting;
+};
+constexpr ToneOption ToneOptions[] = {
+    {"--tones", "set"},      {"--level", "level"},      {"--twist", "twist"},
+    {"--tone-ms", "toneMs"}, {"--pause-ms", "pauseMs"}, {"--output", "output"},
+};
+
+// The tone option the argument is ("--level" or "--level=-12"), or null.
+const ToneOption *toneOption(const QString &argument)
+{
+    const QString name = argument.section(u'=', 0, 0);
+    for (const ToneOption &option : ToneOptions) {
+        if (name == QLatin1String(option.option))
+            return &option;
+    }
+    return nullptr;
 }
 
 CommandLine refuse(const QString &error)
@@ -61,6 +84,21 @@ CommandLine readCommandLine(const QStringList &arguments,
         } else if (arg.startsWith(QLatin1String("--wav="))) {
             wav = true;
             command.wavFile = arg.mid(6);
+        } else if (const ToneOption *tone = toneOption(arg)) {
+            const QString option = QLatin1String(tone->option);
+            QString value;
+            if (arg.contains(u'='))
+                value = arg.section(u'=', 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                return refuse(QStringLiteral("The option %1 needs a value").arg(option));
+            ToneSettings check;
+            if (const QString error = setToneSetting(check, QLatin1String(tone->setting), value);
+                !error.isEmpty())
+                return refuse(QStringLiteral("The option %1: %2")
+                                  .arg(option, error.section(QLatin1String(": "), 1)));
+            command.toneOptions.append({QLatin1String(tone->setting), value});
         } else if (const QString name = qtOptionName(arg); !name.isEmpty()) {
             // Its value too, unless given with "=".
             if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
@@ -108,6 +146,17 @@ QString usageText()
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
         "               output) and end; shows no window and plays nothing\n"
         "  -h, --help   show this help and end\n"
+        "\n"
+        "Tones, for this run or WAV file (a copy that runs already keeps its own); the\n"
+        "same settings, by the names in brackets, in the group [tones] of the file above:\n"
+        "  --tones recorded|standard  each key's own recorded clip (the default), or\n"
+        "                             tones made at the standard frequencies [set]\n"
+        "  --level DB     standard: dBFS of each tone, -40 to -7 (-9) [level]\n"
+        "  --twist DB     standard: dB of the high tone over the low, -6 to 6 (0) [twist]\n"
+        "  --tone-ms N    standard: how long a tone lasts, 40 to 500 ms (72.6) [toneMs]\n"
+        "  --pause-ms N   the silence between two tones, 50 to 1000 ms (55) [pauseMs]\n"
+        "  --output SINK  the sound server's sink to play on, by its name (the\n"
+        "                 server's default) [output]\n"
         "\n"
         "Exit status: 0 when done; 2 when the arguments or the NUMBER cannot be used.\n");
 }

@@ -2,6 +2,7 @@
 
 #include "sound/DialString.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -12,6 +13,8 @@
 //   voxaline --wav FILE NUMBER   write the number's tones to FILE ("-":
 //                                standard output); no window, no sound
 //   voxaline --help
+// and, for the run they start or the WAV file, the tone options (--tones,
+// --level, --twist, --tone-ms, --pause-ms, --output) over the user's settings.
 // Several NUMBER arguments are one number, as if written with blanks. Qt's
 // own options (-platform, -display, -style, …) are left for Qt.
 struct CommandLine {
@@ -19,6 +22,8 @@ struct CommandLine {
     Action action = Start;
     QList<DialStep> steps; // what to dial; empty for none
     QString wavFile;
+    // The tone options given, as (setting name, value), checked; in order.
+    QList<QPair<QString, QString>> toneOptions;
     QString error; // why the arguments are refused
 };
 

@@ -19,7 +19,12 @@ namespace {
 
 const char KeySymbols[] = "123456789*0#";
 
-// The symbol of a key by the mnemonic of its caption ("&5"); 0 for none.
+// How long to wait before the next try while the window is not yet on the
+// screen.
+constexpr int ShowPollMs = 20;
+
+} // namespace
+
 char mnemonicSymbol(const TSndBitBtn *key)
 {
     const QString caption = key->Caption();
@@ -29,12 +34,6 @@ char mnemonicSymbol(const TSndBitBtn *key)
     const char symbol = caption[amp + 1].toLatin1();
     return symbol != 0 && std::strchr(KeySymbols, symbol) ? symbol : 0;
 }
-
-// How long to wait before the next try while the window is not yet on the
-// screen.
-constexpr int ShowPollMs = 20;
-
-} // namespace
 
 KeypadDialler::KeypadDialler(TForm *form, std::function<Keys()> keys)
     : QObject(form), m_form(form), m_findKeys(std::move(keys))

@@ -11,6 +11,10 @@ class QShortcut;
 class TForm;
 class TSndBitBtn;
 
+// The keypad symbol of a key by the mnemonic of its caption ("&5"); 0 for
+// none.
+char mnemonicSymbol(const TSndBitBtn *key);
+
 // Dials whole numbers on the keypad window. A number plays one step at a
 // time from the event loop, so the window stays live between tones: each key
 // is drawn pressed while its own clip plays (the same clip, and the same

@@ -1,5 +1,6 @@
 #include "app/Dialling.h"
 
+#include "app/ToneChoice.h"
 #include "framework/core/Exceptions.h"
 #include "framework/layout/LayoutText.h"
 #include "framework/layout/Reader.h"
@@ -68,9 +69,12 @@ QByteArray storedKeyClip(char symbol)
     return clips.value(symbol);
 }
 
-QString writeDialWav(const QString &fileName, const QList<DialStep> &steps)
+QString writeDialWav(const QString &fileName, const QList<DialStep> &steps,
+                     const ToneSettings &settings)
 {
-    const DialTones tones = dialTonesImage(steps, storedKeyClip);
+    const DialTones tones = dialTonesImage(
+        steps, [&](char symbol) { return toneClip(symbol, settings); },
+        std::chrono::milliseconds(settings.pauseMs));
     if (!tones.ok())
         return tones.error;
     if (fileName == QLatin1String("-")) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/DialString.h"
+#include "sound/ToneSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,8 @@ DialString readDialText(const QString &text);
 // needs no display. Empty when there is no such key.
 QByteArray storedKeyClip(char symbol);
 
-// Writes the number's tones as a WAV file; fileName "-" is standard output.
+// Writes the number's tones as a WAV file, as the keypad plays them with
+// settings (their tone set and pause); fileName "-" is standard output.
 // Returns what went wrong, or an empty string.
-QString writeDialWav(const QString &fileName, const QList<DialStep> &steps);
+QString writeDialWav(const QString &fileName, const QList<DialStep> &steps,
+                     const ToneSettings &settings = {});

@@ -3,6 +3,7 @@
 #include "app/Dialler.h"
 #include "app/Dialling.h"
 #include "app/Startup.h"
+#include "app/ToneChoice.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
 #include "framework/core/ExitList.h"
@@ -21,6 +22,15 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const CommandLine command = readCommandLine(arguments, readDialText);
+    // The user's tone settings, and the options over them for this run.
+    const auto runToneSettings = [&command] {
+        QStringList problems;
+        ToneSettings tones = savedToneSettings(&problems);
+        for (const QString &problem : problems)
+            std::fprintf(stderr, "voxaline: %s.\n", qPrintable(problem));
+        overrideToneSettings(tones, command.toneOptions);
+        return tones;
+    };
     switch (command.action) {
     case CommandLine::Help:
         std::fputs(qPrintable(usageText()), stdout);
@@ -30,7 +40,8 @@ int main(int argc, char **argv)
                      qPrintable(command.error));
         return 2;
     case CommandLine::WriteWav:
-        if (const QString error = writeDialWav(command.wavFile, command.steps); !error.isEmpty()) {
+        if (const QString error = writeDialWav(command.wavFile, command.steps, runToneSettings());
+            !error.isEmpty()) {
             std::fprintf(stderr, "voxaline: %s.\n", qPrintable(error));
             return 2;
         }
@@ -39,6 +50,7 @@ int main(int argc, char **argv)
         break;
     }
 
+    useToneSettings(runToneSettings());
     FrameworkStartup(argc, argv);
     markStartup("toolkit started");
     // A copy that runs already dials the number instead; it is handed over

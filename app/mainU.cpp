@@ -1,5 +1,6 @@
 #include "app/mainU.h"
 #include "app/Dialler.h"
+#include "app/ToneChoice.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
 
@@ -7,13 +8,21 @@ TfrmMain *frmMain = nullptr;
 bool Unloading = false;
 
 TfrmMain::TfrmMain(TComponent *owner)
-    : TForm(owner), m_dialler(new KeypadDialler(this, [this] {
-          return KeypadDialler::Keys{
-              {btn1, bnt2, btn3, btn4, btn5, btn6, btn7, btn8, btn9, btnastrisk, btn0, btnhash},
-              {SndBitBtn1, SndBitBtn2, SndBitBtn3, SndBitBtn4, SndBitBtn5, SndBitBtn6, SndBitBtn7,
-               SndBitBtn8, SndBitBtn9, SndBitBtn10, SndBitBtn11, SndBitBtn12}};
-      }))
+    : TForm(owner), m_dialler(new KeypadDialler(this, [this] { return KeypadKeys(); }))
 {
+}
+
+KeypadDialler::Keys TfrmMain::KeypadKeys() const
+{
+    return {{btn1, bnt2, btn3, btn4, btn5, btn6, btn7, btn8, btn9, btnastrisk, btn0, btnhash},
+            {SndBitBtn1, SndBitBtn2, SndBitBtn3, SndBitBtn4, SndBitBtn5, SndBitBtn6, SndBitBtn7,
+             SndBitBtn8, SndBitBtn9, SndBitBtn10, SndBitBtn11, SndBitBtn12}};
+}
+
+void TfrmMain::UseToneClips(const ToneSettings &settings)
+{
+    const KeypadDialler::Keys keys = KeypadKeys();
+    useToneClips(keys.keypad, keys.twins, settings);
 }
 
 void TfrmMain::btn1Click(QObject *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Dialler.h"
 #include "desktop/Just1_32.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"
@@ -9,8 +10,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/forms/Form.h"
 #include "sound/Sndbtn.h"
-
-class KeypadDialler;
+#include "sound/ToneSettings.h"
 
 // The keypad window: a banner, the About and Hide keys, the twelve keypad
 // keys and, outside the visible area, their twelve twins that take the typed
@@ -119,10 +119,15 @@ public:
     // dialling.
     void DialForAnotherStart(const QString &text);
 
+    // Gives the keypad keys and their twins the clips of these tone settings.
+    void UseToneClips(const ToneSettings &settings);
+
     // Dials whole numbers on this window: handed over, pasted or dropped.
     KeypadDialler *Dialler() const { return m_dialler; }
 
 private:
+    KeypadDialler::Keys KeypadKeys() const;
+
     KeypadDialler *m_dialler;
 };
 
