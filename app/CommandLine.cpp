@@ -84,6 +84,8 @@ CommandLine readCommandLine(const QStringList &arguments,
         } else if (arg.startsWith(QLatin1String("--wav="))) {
             wav = true;
             command.wavFile = arg.mid(6);
+        } else if (arg == QLatin1String("--settings")) {
+            command.settings = true;
         } else if (const ToneOption *tone = toneOption(arg)) {
             const QString option = QLatin1String(tone->option);
             QString value;
@@ -111,6 +113,8 @@ CommandLine readCommandLine(const QStringList &arguments,
         return refuse(QStringLiteral("The option --wav needs a file name"));
     if (wav && number.isEmpty())
         return refuse(QStringLiteral("The option --wav needs a number to write"));
+    if (command.settings && (wav || !number.isEmpty()))
+        return refuse(QStringLiteral("The option --settings takes no number and no --wav"));
     if (!number.isEmpty()) {
         const QString text = number.join(u' ');
         const DialString read = readNumber(text);
@@ -128,6 +132,7 @@ QString usageText()
     return QStringLiteral(
         "Usage: voxaline [NUMBER]\n"
         "       voxaline --wav FILE NUMBER\n"
+        "       voxaline --settings\n"
         "Dials a telephone by sound: a keypad window in the system tray whose keys play\n"
         "their DTMF tones. With a NUMBER, the keypad dials it: in the copy that runs\n"
         "already, if there is one.\n"
@@ -145,6 +150,8 @@ QString usageText()
         "Options:\n"
         "  --wav FILE   write the NUMBER's tones to FILE as a WAV file (- for standard\n"
         "               output) and end; shows no window and plays nothing\n"
+        "  --settings   open the settings window (Ctrl+, in the keypad window), in the\n"
+        "               copy that runs already if there is one\n"
         "  -h, --help   show this help and end\n"
         "\n"
         "Tones, for this run or WAV file (a copy that runs already keeps its own); the\n"

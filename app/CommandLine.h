@@ -12,6 +12,8 @@
 //   voxaline NUMBER | tel:URI    the same, and dial it
 //   voxaline --wav FILE NUMBER   write the number's tones to FILE ("-":
 //                                standard output); no window, no sound
+//   voxaline --settings          start, and open the settings window (in
+//                                the running copy, if there is one)
 //   voxaline --help
 // and, for the run they start or the WAV file, the tone options (--tones,
 // --level, --twist, --tone-ms, --pause-ms, --output) over the user's settings.
@@ -22,6 +24,7 @@ struct CommandLine {
     Action action = Start;
     QList<DialStep> steps; // what to dial; empty for none
     QString wavFile;
+    bool settings = false; // Start: open the settings window
     // The tone options given, as (setting name, value), checked; in order.
     QList<QPair<QString, QString>> toneOptions;
     QString error; // why the arguments are refused

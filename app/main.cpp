@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Dialler.h"
 #include "app/Dialling.h"
+#include "app/SettingsWindow.h"
 #include "app/Startup.h"
 #include "app/ToneChoice.h"
 #include "app/mainU.h"
@@ -57,11 +58,15 @@ int main(int argc, char **argv)
     // as keys and pauses alone, so the running copy reads it just so.
     if (!command.steps.isEmpty())
         setHandOverMessage({HandOverMessage::Dial, dialStepsText(command.steps)});
+    if (command.settings)
+        setHandOverMessage({HandOverMessage::Settings, {}});
     startVoxaline();
     // Dialled once the loop has shown the keypad.
     if (!command.steps.isEmpty())
         QTimer::singleShot(0, frmMain,
                            [steps = command.steps] { frmMain->Dialler()->dial(steps); });
+    if (command.settings)
+        QTimer::singleShot(0, frmMain, [] { openSettingsWindow(frmMain); });
     QTimer::singleShot(0, [] { markStartup("event loop"); });
     Application->Run();
     Halt(0);

@@ -1,8 +1,11 @@
 #include "app/mainU.h"
 #include "app/Dialler.h"
+#include "app/SettingsWindow.h"
 #include "app/ToneChoice.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
+
+#include <QShortcut>
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
@@ -10,6 +13,8 @@ bool Unloading = false;
 TfrmMain::TfrmMain(TComponent *owner)
     : TForm(owner), m_dialler(new KeypadDialler(this, [this] { return KeypadKeys(); }))
 {
+    auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(settings, &QShortcut::activated, this, [this] { openSettingsWindow(this); });
 }
 
 KeypadDialler::Keys TfrmMain::KeypadKeys() const
@@ -42,6 +47,8 @@ void TfrmMain::FormCreate(QObject *)
                 &TfrmMain::ShowForAnotherStart);
         connect(InstanceChannel, &TInstanceChannel::dialRequested, this,
                 &TfrmMain::DialForAnotherStart);
+        connect(InstanceChannel, &TInstanceChannel::settingsRequested, this,
+                [this] { openSettingsWindow(this); });
     }
 }
 

@@ -60,9 +60,13 @@ std::optional<HandOverMessage> HandOverWire::decode(const QByteArray &bytes, QSt
     const QByteArray rest = bytes.mid(HeaderSize);
     switch (quint8(bytes[4])) {
     case HandOverMessage::Show:
+    case HandOverMessage::Settings:
         if (!rest.isEmpty())
-            return refuse(QStringLiteral("a Show message with text"));
-        message.kind = HandOverMessage::Show;
+            return refuse(
+                QStringLiteral("a %1 message with text")
+                    .arg(QLatin1String(quint8(bytes[4]) == HandOverMessage::Show ? "Show"
+                                                                                 : "Settings")));
+        message.kind = HandOverMessage::Kind(quint8(bytes[4]));
         return message;
     case HandOverMessage::Dial: {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -105,6 +109,8 @@ QByteArray TInstanceChannel::receive(const QByteArray &bytes)
     }
     if (message->kind == HandOverMessage::Dial)
         emit dialRequested(message->text);
+    else if (message->kind == HandOverMessage::Settings)
+        emit settingsRequested();
     else
         emit showRequested();
     return HandOverWire::answer();

@@ -15,8 +15,9 @@ class UserChannelListener;
 // the running copy, through the per-user channel beside the lock.
 struct HandOverMessage {
     enum Kind : quint8 {
-        Show = 1, // bring the keypad forward
-        Dial = 2, // bring the keypad forward and dial text
+        Show = 1,     // bring the keypad forward
+        Dial = 2,     // bring the keypad forward and dial text
+        Settings = 3, // open the settings window
     };
     Kind kind = Show;
     QString text; // Dial: the characters to dial
@@ -56,6 +57,8 @@ signals:
     void showRequested();
     // A second start asks for the keypad and for text to be dialled.
     void dialRequested(const QString &text);
+    // A second start asks for the settings window.
+    void settingsRequested();
 
 private:
     std::unique_ptr<UserChannelListener> m_listener;

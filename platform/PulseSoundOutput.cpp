@@ -17,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -941,6 +942,63 @@ void PulseSoundOutput::setSink(const std::string &name, SinkMissing missing)
     // Until the server has answered on this one, streams wait.
     d->sinkLookup = Impl::SinkLookup::None;
     d->lookUpSink();
+}
+
+std::vector<SoundOutput::Sink> PulseSoundOutput::sinks()
+{
+    // Filled by the loop thread; outlives a caller that stopped waiting.
+    struct Listing {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<Sink> sinks;
+        bool finished = false;
+    };
+    auto listing = std::make_shared<Listing>();
+    if (!d->ensureLoop())
+        return {};
+    const auto deadline = Clock::now() + d->timing.setup;
+    bool asked = false;
+    while (!asked && Clock::now() < deadline) {
+        {
+            LoopLock lock(d->loop.load());
+            if (!d->ensureContext())
+                return {};
+            if (pa_context_get_state(d->context) == PA_CONTEXT_READY) {
+                auto *hold = new std::shared_ptr<Listing>(listing);
+                pa_operation *op = pa_context_get_sink_info_list(
+                    d->context,
+                    [](pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+                        auto *held = static_cast<std::shared_ptr<Listing> *>(userdata);
+                        {
+                            std::lock_guard guard((*held)->mutex);
+                            if (info != nullptr)
+                                (*held)->sinks.push_back(
+                                    {info->name, info->description ? info->description : ""});
+                            if (eol != 0)
+                                (*held)->finished = true;
+                        }
+                        if (eol != 0) {
+                            (*held)->done.notify_all();
+                            delete held;
+                        }
+                    },
+                    hold);
+                if (op == nullptr) {
+                    delete hold;
+                    return {};
+                }
+                pa_operation_unref(op);
+                asked = true;
+                continue;
+            }
+        }
+        // Still connecting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::unique_lock lock(listing->mutex);
+    if (!asked || !listing->done.wait_until(lock, deadline, [&] { return listing->finished; }))
+        return {};
+    return listing->sinks;
 }
 
 bool PulseSoundOutput::isConnected() const

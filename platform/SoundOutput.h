@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 // Silence kept between the end of one sound and the start of the next, so
 // that a telephone hears two equal digits as two: it needs 50 ms, and the
@@ -51,6 +52,15 @@ public:
         (void)name;
         (void)missing;
     }
+    // The server's sinks, for a person to choose from: by name, and as the
+    // server describes them. Empty when there is no server, or when it does
+    // not answer within a moment.
+    struct Sink {
+        std::string name;
+        std::string description;
+        bool operator==(const Sink &) const = default;
+    };
+    virtual std::vector<Sink> sinks() { return {}; }
 };
 
 template <> SoundOutput &ServiceSlot<SoundOutput>::fallback();

@@ -26,6 +26,7 @@ TEST(HandOverWire, MessagesGoThereAndBack)
         {HandOverMessage::Dial, QStringLiteral("0123456789*#")},
         {HandOverMessage::Dial, QStringLiteral("+49 (30) 555-0100 ☎")},
         {HandOverMessage::Dial, {}},
+        {HandOverMessage::Settings, {}},
     };
     for (const auto &m : messages) {
         const auto back = HandOverWire::decode(HandOverWire::encode(m));
@@ -53,6 +54,7 @@ TEST(HandOverWire, AnythingElseIsNotAMessage)
                6),
          "version 0"},
         {bytes("VXL\x01\x09", 5), "unknown kind 9"},
+        {bytes("VXL\x01\x03x", 6), "a Settings message with text"},
         {bytes("VXL\x01\x80", 5), "unknown kind 128"},
         {bytes("VXL\x01\x01x", 6), "Show message with text"},
         {bytes("VXL\x01\x02\xff\xfe", 7), "not UTF-8"},

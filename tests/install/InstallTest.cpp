@@ -78,6 +78,10 @@ TEST_F(Install, MenuEntryIsValidAndStartsTheInstalledProgramWithItsIcon)
     EXPECT_EQ(icon, QStringLiteral("voxaline"));
     EXPECT_TRUE(
         QFileInfo(installed(QStringLiteral("bin/") + exec.section(u' ', 0, 0))).isExecutable());
+    entry.endGroup();
+    // The menu entry's action opens the settings window.
+    EXPECT_EQ(entry.value(QStringLiteral("Desktop Action Settings/Exec")).toString(),
+              QStringLiteral("voxaline --settings"));
     EXPECT_TRUE(QFileInfo(installed(iconTheme + QStringLiteral("/32x32/apps/") + icon +
                                     QStringLiteral(".png")))
                     .isFile());
