@@ -8,7 +8,8 @@ QString describe(const CommandLine &command)
 {
     switch (command.action) {
     case CommandLine::Start:
-        return QStringLiteral("start ") + dialStepsText(command.steps);
+        return (command.settings ? QStringLiteral("settings ") : QStringLiteral("start ")) +
+               dialStepsText(command.steps);
     case CommandLine::Help:
         return QStringLiteral("help");
     case CommandLine::WriteWav:
@@ -54,6 +55,11 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
          "letter stands for a digit only within a word)"},
         {{"--wav", "out.wav", ""}, "refuse: Cannot dial \"\": There is nothing to dial"},
         {{"-"}, "refuse: Cannot dial \"-\": There is nothing to dial"},
+        {{"--settings"}, "settings "},
+        {{"--settings", "--tones", "standard"}, "settings "},
+        {{"--settings", "5"}, "refuse: The option --settings takes no number and no --wav"},
+        {{"--wav", "-", "--settings", "5"},
+         "refuse: The option --settings takes no number and no --wav"},
     };
     for (const auto &row : rows) {
         int reads = 0;

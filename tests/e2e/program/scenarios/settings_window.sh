@@ -3,7 +3,8 @@
 # its fields are reached by their mnemonics; Play dials the test number with
 # what is chosen, heard by both receivers; Save writes the settings file and
 # the keypad plays with them. Escape closes it without saving, and a second
-# start with --settings opens it in the running copy.
+# start with --settings opens it in the running copy, also while the keypad
+# is hidden.
 source "$(dirname "$0")/../lib.sh"
 
 export XDG_CONFIG_HOME=$VOX_OUT/config
@@ -54,8 +55,15 @@ key alt+t Up Escape
 wait_for 5 "Escape closes the settings window" settings_hidden
 cmp -s "$conf" "$VOX_OUT/before-escape.conf" || fail "Escape changed the settings file"
 
-# A second start opens it in the running copy and ends.
+# A second start opens it in the running copy and ends, the keypad hidden in
+# the tray or not.
+activate "$keypad_win"
+type_text h
+wait_for 5 "the Hide key hid the keypad" hidden_to_tray "$keypad_win"
 "$VOX_PROGRAM" --settings >"$VOX_OUT/second.out" 2>&1 || fail "voxaline --settings failed: $(cat "$VOX_OUT/second.out")"
 wait_for 10 "the second start opened the settings window" settings_shown
+wait_for 5 "the settings window is active" is_active "$settings_win"
+key Escape
+wait_for 5 "Escape closes the settings window" settings_hidden
 kill -TERM "$vox_pid"
 vox_expect_exit_zero
