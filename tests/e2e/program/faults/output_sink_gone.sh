@@ -24,11 +24,7 @@ for server in pulseaudio pipewire; do
         >"$VOX_OUT/$server-default-meanwhile.raw" &
     meanwhile=$!
     VOX_PIDS+=("$meanwhile")
-    rec_file="$VOX_OUT/$server-chosen.raw"
-    parec -d desk_speaker.monitor --raw --format=u8 --rate=11025 --channels=1 --latency-msec=20 \
-        >"$rec_file" &
-    rec_pid=$!
-    wait_for 10 "the recorder runs" recorded_at_least 5512
+    REC_SINK=desk_speaker rec_start "$server-chosen"
     type_text 147
     expect_heard 147
     kill "$meanwhile"

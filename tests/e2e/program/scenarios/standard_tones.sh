@@ -10,18 +10,10 @@ mkdir -p "$XDG_CONFIG_HOME/voxaline"
 printf '[tones]\nset=standard\nlevel=-12\ntoneMs=120\npauseMs=150\n' \
     >"$XDG_CONFIG_HOME/voxaline/voxaline.conf"
 
-# tone_recorder_start NAME: rec_start with a recorder that asks the sink for
-# 2 ms: a sink that renders ahead rewinds to start a tone at once, and the
-# monitor misses what it had rendered of the silence there, a few ms of the
-# tone's head at a longer latency.
-tone_recorder_start() {
-    rec_file="$VOX_OUT/$1.raw"
-    parec -d vox.monitor --raw --format=u8 --rate=11025 --channels=1 --latency-msec=2 >"$rec_file" &
-    rec_pid=$!
-    wait_for 10 "the recorder runs" recorded_at_least 2756
-    local flowing=$(($(stat -c %s "$rec_file") + 2756))
-    wait_for 10 "the recorder keeps up" recorded_at_least "$flowing"
-}
+# The recorder asks the sink for 2 ms: a sink that renders ahead rewinds to
+# start a tone at once, and the monitor misses what it had rendered of the
+# silence there, a few ms of the tone's head at a longer latency.
+export REC_LATENCY_MS=2
 # stretches RAWFILE: the sounding stretches of a recording (8-bit unsigned,
 # 11025 Hz), a line each: its length and the silence before it, in ms ("-"
 # for the first); a dip of under 2 ms does not split a stretch (a tone
@@ -58,7 +50,7 @@ expect_lengths() {
 
 vox_start standard
 [[ ! -s $VOX_OUT/standard.err ]] || fail "the settings were refused: $(cat "$VOX_OUT/standard.err")"
-tone_recorder_start handed
+rec_start handed
 "$VOX_PROGRAM" '19*0#' >"$VOX_OUT/second.out" 2>&1 || fail "the second start failed: $(cat "$VOX_OUT/second.out")"
 expect_heard '19*0#'
 expect_lengths 120 150 5
@@ -68,7 +60,7 @@ vox_expect_exit_zero
 # The options over the file, for the run they start.
 vox_start options --tone-ms 60 --pause-ms 300 --level -20
 activate "$keypad_win"
-tone_recorder_start typed
+rec_start typed
 type_text 2580
 expect_heard 2580
 expect_lengths 60 300 4
