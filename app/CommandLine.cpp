@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Autostart.h"
+#include "sound/ToneSettings.h"
 
 #include <QFile>
 
@@ -28,6 +29,27 @@ QString qtOptionName(const QString &argument)
                    name == QLatin1String("qmljsdebugger")
                ? name
                : QString();
+}
+
+// The tone options and the settings they give.
+struct ToneOption {
+    const char *option;
+    const char *setting;
+};
+constexpr ToneOption ToneOptions[] = {
+    {"--tones", "set"},      {"--level", "level"},      {"--twist", "twist"},
+    {"--tone-ms", "toneMs"}, {"--pause-ms", "pauseMs"}, {"--output", "output"},
+};
+
+// The tone option the argument is ("--level" or "--level=-12"), or null.
+const ToneOption *toneOption(const QString &argument)
+{
+    const QString name = argument.section(u'=', 0, 0);
+    for (const ToneOption &option : ToneOptions) {
+        if (name == QLatin1String(option.option))
+            return &option;
+    }
+    return nullptr;
 }
 
 CommandLine refuse(const QString &error)
@@ -91,6 +113,23 @@ CommandLine readCommandLine(const QStringList &arguments,
             command.autostart = value == QLatin1String("on");
         } else if (arg == QLatin1String(AtLoginOption)) {
             command.atLogin = true;
+        } else if (arg == QLatin1String("--settings")) {
+            command.settings = true;
+        } else if (const ToneOption *tone = toneOption(arg)) {
+            const QString option = QLatin1String(tone->option);
+            QString value;
+            if (arg.contains(u'='))
+                value = arg.section(u'=', 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                return refuse(QStringLiteral("The option %1 needs a value").arg(option));
+            ToneSettings check;
+            if (const QString error = setToneSetting(check, QLatin1String(tone->setting), value);
+                !error.isEmpty())
+                return refuse(QStringLiteral("The option %1: %2")
+                                  .arg(option, error.section(QLatin1String(": "), 1)));
+            command.toneOptions.append({QLatin1String(tone->setting), value});
         } else if (const QString name = qtOptionName(arg); !name.isEmpty()) {
             // Its value too, unless given with "=".
             if (qtOptionsWithValue.contains(name) && !arg.contains(u'='))
@@ -113,6 +152,8 @@ CommandLine readCommandLine(const QStringList &arguments,
         return refuse(QStringLiteral("The option --wav needs a file name"));
     if (wav && number.isEmpty())
         return refuse(QStringLiteral("The option --wav needs a number to write"));
+    if (command.settings && (wav || !number.isEmpty()))
+        return refuse(QStringLiteral("The option --settings takes no number and no --wav"));
     if (setAutostart) {
         if (wav || !number.isEmpty())
             return refuse(QStringLiteral("The option --autostart takes no number"));
@@ -153,6 +194,7 @@ QString usageText()
         "       voxaline --unload\n"
         "       voxaline --wav FILE NUMBER\n"
         "       voxaline --autostart on|off\n"
+        "       voxaline --settings\n"
         "Dials a telephone by sound: a keypad window in the system tray whose keys play\n"
         "their DTMF tones. With a NUMBER, the keypad dials it: in the copy that runs\n"
         "already, if there is one.\n"
@@ -183,8 +225,21 @@ QString usageText()
         "               hidden=true in the group [startup] of voxaline.conf, such a\n"
         "               start keeps the keypad hidden in the tray\n"
         "  --at-login   start as at login (the autostart entry's option)\n"
+        "  --settings   open the settings window (Ctrl+, in the keypad window), in the\n"
+        "               copy that runs already if there is one\n"
         "  -h, --help   show this help and end\n"
         "  --version    show the version line and end\n"
+        "\n"
+        "Tones, for this run or WAV file (a copy that runs already keeps its own); the\n"
+        "same settings, by the names in brackets, in the group [tones] of the file above:\n"
+        "  --tones recorded|standard  each key's own recorded clip (the default), or\n"
+        "                             tones made at the standard frequencies [set]\n"
+        "  --level DB     standard: dBFS of each tone, -40 to -7 (-9) [level]\n"
+        "  --twist DB     standard: dB of the high tone over the low, -6 to 6 (0) [twist]\n"
+        "  --tone-ms N    standard: how long a tone lasts, 40 to 500 ms (72.6) [toneMs]\n"
+        "  --pause-ms N   the silence between two tones, 50 to 1000 ms (55) [pauseMs]\n"
+        "  --output SINK  the sound server's sink to play on, by its name (the\n"
+        "                 server's default) [output]\n"
         "\n"
         "Exit status: 0 when done (for --unload also when no copy runs); 1 when the WAV\n"
         "file or the autostart entry cannot be written, when there is no display to\n"

@@ -3,6 +3,7 @@
 #include "sound/DialString.h"
 
 #include <QByteArrayList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -17,7 +18,11 @@
 //                                standard output); no window, no sound
 //   voxaline --autostart on|off  start at login, or no longer; no window
 //   voxaline --at-login          a start at login (the autostart entry's)
+//   voxaline --settings          start, and open the settings window (in
+//                                the running copy, if there is one)
 //   voxaline --help | --version
+// and, for the run they start or the WAV file, the tone options (--tones,
+// --level, --twist, --tone-ms, --pause-ms, --output) over the user's settings.
 // Several NUMBER arguments are one number, as if written with blanks. Qt's
 // own options (-platform, -display, -style, …) are left for Qt.
 struct CommandLine {
@@ -25,11 +30,14 @@ struct CommandLine {
     Action action = Start;
     bool show = false;      // Start: the keypad comes to the front, hidden or not
     bool atLogin = false;   // Start: started by the autostart entry
+    bool settings = false;  // Start: open the settings window
     bool autostart = false; // SetAutostart: on or off
     QList<DialStep> steps;  // what to dial; empty for none
     QString wavFile;        // for people to read
     QByteArray wavPath;     // the file name byte for byte as given
-    QString error;          // why the arguments are refused
+    // The tone options given, as (setting name, value), checked; in order.
+    QList<QPair<QString, QString>> toneOptions;
+    QString error; // why the arguments are refused
 };
 
 // arguments: without the program's name. readNumber reads a NUMBER argument

@@ -1,5 +1,6 @@
 #include "app/Dialling.h"
 
+#include "app/ToneChoice.h"
 #include "framework/core/Exceptions.h"
 #include "framework/layout/LayoutTree.h"
 #include "framework/layout/Reader.h"
@@ -198,9 +199,12 @@ QByteArray storedKeyClip(char symbol)
     return clips.value(symbol);
 }
 
-QString writeDialWav(const QByteArray &path, const QList<DialStep> &steps)
+QString writeDialWav(const QByteArray &path, const QList<DialStep> &steps,
+                     const ToneSettings &settings)
 {
-    const DialTones tones = dialTonesImage(steps, storedKeyClip);
+    const DialTones tones = dialTonesImage(
+        steps, [&](char symbol) { return toneClip(symbol, settings); },
+        std::chrono::milliseconds(settings.pauseMs));
     if (!tones.ok())
         return tones.error;
     const int error = writeFile(path, tones.image);

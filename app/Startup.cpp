@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/ToneChoice.h"
 #include "app/aboutu.h"
 #include "app/mainU.h"
 #include "desktop/Just1_32.h"
@@ -25,6 +26,10 @@ void startVoxaline()
     QCoreApplication::setApplicationName(QStringLiteral("Voxaline"));
     QGuiApplication::setDesktopFileName(QStringLiteral(VOX_APP_ID));
     Application->CreateForm(frmMain);
+    // The keys keep the clips their layout gave them unless other tones are
+    // chosen.
+    if (toneSettingsInUse().set != ToneSettings::Set::Recorded)
+        frmMain->UseToneClips(toneSettingsInUse());
     markStartup("keypad built");
     Application->CreateForm(frmAbout);
     markStartup("About built");

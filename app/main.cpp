@@ -3,7 +3,9 @@
 #include "app/CommandLine.h"
 #include "app/Dialler.h"
 #include "app/Dialling.h"
+#include "app/SettingsWindow.h"
 #include "app/Startup.h"
+#include "app/ToneChoice.h"
 #include "app/mainU.h"
 #include "desktop/InstanceChannel.h"
 #include "desktop/Just1_32.h"
@@ -35,6 +37,15 @@ int main(int argc, char **argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     const CommandLine command = readCommandLine(arguments, readDialText, rawArguments);
+    // The user's tone settings, and the options over them for this run.
+    const auto runToneSettings = [&command] {
+        QStringList problems;
+        ToneSettings tones = savedToneSettings(&problems);
+        for (const QString &problem : problems)
+            qCWarning(lcCommandLine, "%s.", qUtf8Printable(problem));
+        overrideToneSettings(tones, command.toneOptions);
+        return tones;
+    };
     switch (command.action) {
     case CommandLine::Help:
         std::fputs(qPrintable(usageText()), stdout);
@@ -50,7 +61,8 @@ int main(int argc, char **argv)
                    qUtf8Printable(command.error));
         return 2;
     case CommandLine::WriteWav:
-        if (const QString error = writeDialWav(command.wavPath, command.steps); !error.isEmpty()) {
+        if (const QString error = writeDialWav(command.wavPath, command.steps, runToneSettings());
+            !error.isEmpty()) {
             qCCritical(lcCommandLine, "%s.", qUtf8Printable(error));
             return 1;
         }
@@ -69,6 +81,7 @@ int main(int argc, char **argv)
         break;
     }
 
+    useToneSettings(runToneSettings());
     FrameworkStartup(argc, argv);
     markStartup("toolkit started");
     // A copy that runs already dials the number instead; it is handed over
@@ -77,6 +90,8 @@ int main(int argc, char **argv)
         setHandOverMessage({HandOverMessage::Dial, dialStepsText(command.steps)});
     else if (command.show)
         setHandOverMessage({HandOverMessage::Present, {}});
+    if (command.settings)
+        setHandOverMessage({HandOverMessage::Settings, {}});
     startVoxaline();
     if (command.atLogin && startsHiddenAtLogin())
         keepKeypadInTray();
@@ -85,6 +100,9 @@ int main(int argc, char **argv)
         QTimer::singleShot(0, frmMain, [steps = command.steps] {
             guarded(frmMain, [&] { frmMain->Dialler()->dial(steps); });
         });
+    if (command.settings)
+        QTimer::singleShot(0, frmMain,
+                           [] { guarded(frmMain, [] { openSettingsWindow(frmMain); }); });
     QTimer::singleShot(0, [] { markStartup("event loop"); });
     Application->Run();
     Halt(0);

@@ -1,11 +1,15 @@
 #include "app/mainU.h"
 #include "app/Dialler.h"
 #include "app/Installed.h"
+#include "app/SettingsWindow.h"
+#include "app/ToneChoice.h"
 #include "app/aboutu.h"
 #include "desktop/InstanceChannel.h"
 #include "framework/core/Exceptions.h"
 
 #include <QCoreApplication>
+
+#include <QShortcut>
 
 TfrmMain *frmMain = nullptr;
 bool Unloading = false;
@@ -13,6 +17,15 @@ bool Unloading = false;
 TfrmMain::TfrmMain(TComponent *owner)
     : TForm(owner), m_dialler(new KeypadDialler(this, [this] { return keypadKeys(); }))
 {
+    auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(settings, &QShortcut::activated, this,
+            [this] { guarded(this, [this] { openSettingsWindow(this); }); });
+}
+
+void TfrmMain::UseToneClips(const ToneSettings &settings)
+{
+    const KeypadDialler::Keys keys = keypadKeys();
+    useToneClips(keys.keypad, keys.twins, settings);
 }
 
 KeypadDialler::Keys TfrmMain::keypadKeys() const
@@ -61,6 +74,8 @@ void TfrmMain::FormCreate(QObject *)
         // "--unload" ends the program as the tray menu's Unload does.
         connect(InstanceChannel, &TInstanceChannel::unloadRequested, this,
                 [this] { guarded(this, [this] { UnloadVoxaline1Click(UnloadVoxaline1); }); });
+        connect(InstanceChannel, &TInstanceChannel::settingsRequested, this,
+                [this] { guarded(this, [this] { openSettingsWindow(this); }); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/forms/Form.h"
 #include "sound/Sndbtn.h"
+#include "sound/ToneSettings.h"
 
 // The keypad window: a banner, the About and Hide keys, the twelve keypad
 // keys and, outside the visible area, their twelve twins that take the typed
@@ -120,6 +121,9 @@ public:
     // to the front, hidden or not, and dials it behind any number it is
     // dialling.
     void DialForAnotherStart(const QString &text);
+
+    // Gives the keypad keys and their twins the clips of these tone settings.
+    void UseToneClips(const ToneSettings &settings);
 
     // Dials whole numbers on this window: handed over, pasted or dropped.
     KeypadDialler *Dialler() const { return m_dialler; }

@@ -31,6 +31,8 @@ QString kindName(HandOverMessage::Kind kind)
         return QStringLiteral("Present");
     case HandOverMessage::Unload:
         return QStringLiteral("Unload");
+    case HandOverMessage::Settings:
+        return QStringLiteral("Settings");
     }
     return QString::number(kind);
 }
@@ -77,7 +79,8 @@ std::optional<HandOverMessage> HandOverWire::decode(const QByteArray &bytes, QSt
     switch (quint8(bytes[4])) {
     case HandOverMessage::Show:
     case HandOverMessage::Present:
-    case HandOverMessage::Unload: {
+    case HandOverMessage::Unload:
+    case HandOverMessage::Settings: {
         const auto kind = HandOverMessage::Kind(quint8(bytes[4]));
         if (!rest.isEmpty())
             return refuse(QStringLiteral("a %1 message with text").arg(kindName(kind)));
@@ -137,6 +140,9 @@ QByteArray TInstanceChannel::receive(const QByteArray &bytes)
         break;
     case HandOverMessage::Unload:
         emit unloadRequested();
+        break;
+    case HandOverMessage::Settings:
+        emit settingsRequested();
         break;
     }
     return HandOverWire::answer();

@@ -15,10 +15,11 @@ class UserChannelListener;
 // the running copy, through the per-user channel beside the lock.
 struct HandOverMessage {
     enum Kind : quint8 {
-        Show = 1,    // bring the keypad forward, unless it is hidden to a tray
-        Dial = 2,    // bring the keypad forward and dial text
-        Present = 3, // bring the keypad to the front with the focus, hidden or not
-        Unload = 4,  // end the running copy, as its tray menu's Unload does
+        Show = 1,     // bring the keypad forward, unless it is hidden to a tray
+        Dial = 2,     // bring the keypad forward and dial text
+        Present = 3,  // bring the keypad to the front with the focus, hidden or not
+        Unload = 4,   // end the running copy, as its tray menu's Unload does
+        Settings = 5, // open the settings window
     };
     Kind kind = Show;
     QString text; // Dial: the characters to dial
@@ -62,6 +63,8 @@ signals:
     void presentRequested();
     // Another copy asks the running one to end.
     void unloadRequested();
+    // A second start asks for the settings window.
+    void settingsRequested();
 
 private:
     std::unique_ptr<UserChannelListener> m_listener;

@@ -4,8 +4,10 @@
 #include "platform/WavImage.h"
 
 #include <pulse/context.h>
+#include <pulse/introspect.h>
 #include <pulse/rtclock.h>
 #include <pulse/stream.h>
+#include <pulse/subscribe.h>
 #include <pulse/thread-mainloop.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -122,6 +125,16 @@ struct PulseSoundOutput::Impl {
     std::shared_ptr<Playback> background;
     std::vector<pa_stream *> retired;
     pa_time_event *retireTimer = nullptr;
+    // The sink asked for (empty: the server's default) and whether the
+    // server has it: streams go to it only while it is known to be there,
+    // so a sink that is gone costs no sound.
+    std::string sink;
+    enum class SinkLookup { None, Asking, Present, Missing } sinkLookup = SinkLookup::None;
+    bool sinkSeen = false;    // during a lookup: the server named it
+    int sinkQueries = 0;      // asked and not yet answered
+    bool sinkWatched = false; // this connection tells of sinks that come and go
+    bool missingTold = false; // since the sink was last there
+    SinkMissing sinkMissing;
 
     // Under `mutex`.
     mutable std::mutex mutex;
@@ -149,6 +162,19 @@ struct PulseSoundOutput::Impl {
     void closeRetired();
     std::shared_ptr<Playback> prepare(const WavImage &wav, bool keepCopy);
     void stop();
+    // Where streams go: the sink while it is there, else the default.
+    const char *device() const
+    {
+        return !sink.empty() && sinkLookup == SinkLookup::Present ? sink.c_str() : nullptr;
+    }
+    // Ready for a stream: connected, and where it is to go is known.
+    bool ready() const
+    {
+        return context != nullptr && pa_context_get_state(context) == PA_CONTEXT_READY &&
+               (sink.empty() || sinkLookup == SinkLookup::Present ||
+                sinkLookup == SinkLookup::Missing);
+    }
+    void lookUpSink();
 
     // How both ways of playing begin: the clip checked and made ready. With
     // no playback the call is over already and answers `answer`.
@@ -170,6 +196,9 @@ struct PulseSoundOutput::Impl {
     static void onStartTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
     static void onCheckTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
     static void onRetireTimer(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata);
+    static void onSinkInfo(pa_context *c, const pa_sink_info *info, int eol, void *userdata);
+    static void onSinkEvent(pa_context *c, pa_subscription_event_type_t type, std::uint32_t index,
+                            void *userdata);
 };
 
 bool PulseSoundOutput::Impl::ensureLoop()
@@ -218,6 +247,10 @@ void PulseSoundOutput::Impl::dropContext()
     if (context == nullptr)
         return;
     pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context, nullptr, nullptr);
+    sinkLookup = SinkLookup::None;
+    sinkWatched = false;
+    sinkQueries = 0;
     pa_context_disconnect(context);
     pa_context_unref(context);
     context = nullptr;
@@ -255,8 +288,10 @@ void PulseSoundOutput::Impl::start(Playback *pb)
         }
         return;
     }
-    if (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    if (!ready()) {
         waiting = pb;
+        if (pa_context_get_state(context) == PA_CONTEXT_READY && sinkLookup == SinkLookup::None)
+            lookUpSink();
         return;
     }
     createStream(pb);
@@ -276,7 +311,7 @@ pa_stream *PulseSoundOutput::Impl::newStream(const pa_sample_spec &format, pa_st
     attr.prebuf = std::uint32_t(pa_frame_size(&format));
     attr.minreq = ServerDefault;
     attr.fragsize = ServerDefault;
-    if (pa_stream_connect_playback(stream, nullptr, &attr,
+    if (pa_stream_connect_playback(stream, device(), &attr,
                                    pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | flags), nullptr,
                                    nullptr) < 0) {
         pa_stream_unref(stream);
@@ -287,7 +322,7 @@ pa_stream *PulseSoundOutput::Impl::newStream(const pa_sample_spec &format, pa_st
 
 void PulseSoundOutput::Impl::makeSpare()
 {
-    if (spare != nullptr || context == nullptr || pa_context_get_state(context) != PA_CONTEXT_READY)
+    if (spare != nullptr || !ready())
         return;
     spare = newStream(spareFormat, PA_STREAM_START_CORKED);
 }
@@ -582,6 +617,7 @@ void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
     if (state == PA_CONTEXT_READY) {
         self->unanswered = false;
         markStartupOnce("sound connected");
+        self->lookUpSink();
     }
     Playback *pb = self->waiting;
     if (pb == nullptr) {
@@ -590,7 +626,8 @@ void PulseSoundOutput::Impl::onContextState(pa_context *c, void *userdata)
         return;
     }
     if (state == PA_CONTEXT_READY) {
-        self->createStream(pb);
+        if (self->ready())
+            self->createStream(pb);
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         self->waiting = nullptr;
         self->setStage(pb, Stage::Failed);
@@ -639,6 +676,70 @@ void PulseSoundOutput::Impl::onRetireTimer(pa_mainloop_api *api, pa_time_event *
     api->time_free(e);
     self->retireTimer = nullptr;
     self->closeRetired();
+}
+
+// Asks the server whether it has the sink, and has it tell of sinks that
+// come and go, which are asked about again. A stream waiting for the answer
+// goes on once it is in.
+void PulseSoundOutput::Impl::lookUpSink()
+{
+    if (sink.empty() || context == nullptr || pa_context_get_state(context) != PA_CONTEXT_READY)
+        return;
+    if (!sinkWatched) {
+        sinkWatched = true;
+        pa_context_set_subscribe_callback(context, &Impl::onSinkEvent, this);
+        if (pa_operation *op =
+                pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SINK, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    // The last answer decides: what a sink was before it is asked again
+    // says nothing now.
+    sinkSeen = false;
+    pa_operation *op =
+        pa_context_get_sink_info_by_name(context, sink.c_str(), &Impl::onSinkInfo, this);
+    if (op == nullptr) {
+        if (sinkQueries == 0)
+            sinkLookup = SinkLookup::Missing;
+        return;
+    }
+    pa_operation_unref(op);
+    ++sinkQueries;
+    sinkLookup = SinkLookup::Asking;
+}
+
+void PulseSoundOutput::Impl::onSinkInfo(pa_context *, const pa_sink_info *info, int eol,
+                                        void *userdata)
+{
+    auto *self = static_cast<Impl *>(userdata);
+    if (info != nullptr && self->sink == info->name)
+        self->sinkSeen = true;
+    if (eol == 0 || --self->sinkQueries > 0 || self->sinkLookup != SinkLookup::Asking)
+        return;
+    const SinkLookup now = self->sinkSeen ? SinkLookup::Present : SinkLookup::Missing;
+    // A stream made ahead goes where the last answer said.
+    self->dropSpare();
+    self->sinkLookup = now;
+    if (now == SinkLookup::Present) {
+        self->missingTold = false;
+    } else if (!self->missingTold) {
+        self->missingTold = true;
+        if (self->sinkMissing)
+            self->sinkMissing(self->sink);
+    }
+    if (self->waiting != nullptr)
+        self->createStream(self->waiting);
+    else
+        self->makeSpare();
+}
+
+void PulseSoundOutput::Impl::onSinkEvent(pa_context *, pa_subscription_event_type_t type,
+                                         std::uint32_t, void *userdata)
+{
+    auto *self = static_cast<Impl *>(userdata);
+    const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) == PA_SUBSCRIPTION_EVENT_SINK &&
+        (kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE))
+        self->lookUpSink();
 }
 
 PulseSoundOutput::PulseSoundOutput(std::string server)
@@ -828,6 +929,85 @@ void PulseSoundOutput::warmUp()
         pa_threaded_mainloop_get_api(loop),
         [](pa_mainloop_api *, void *userdata) { static_cast<Impl *>(userdata)->ensureContext(); },
         d.get());
+}
+
+void PulseSoundOutput::setGap(std::chrono::milliseconds gap)
+{
+    std::lock_guard guard(d->mutex);
+    d->timing.gap = gap;
+}
+
+void PulseSoundOutput::setSink(const std::string &name, SinkMissing missing)
+{
+    if (!d->ensureLoop())
+        return;
+    LoopLock lock(d->loop.load());
+    d->sinkMissing = std::move(missing);
+    if (name == d->sink)
+        return;
+    d->sink = name;
+    d->missingTold = false;
+    d->dropSpare();
+    // Until the server has answered on this one, streams wait.
+    d->sinkLookup = Impl::SinkLookup::None;
+    d->lookUpSink();
+}
+
+std::vector<SoundOutput::Sink> PulseSoundOutput::sinks()
+{
+    // Filled by the loop thread; outlives a caller that stopped waiting.
+    struct Listing {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<Sink> sinks;
+        bool finished = false;
+    };
+    auto listing = std::make_shared<Listing>();
+    if (!d->ensureLoop())
+        return {};
+    const auto deadline = Clock::now() + d->timing.setup;
+    bool asked = false;
+    while (!asked && Clock::now() < deadline) {
+        {
+            LoopLock lock(d->loop.load());
+            if (!d->ensureContext())
+                return {};
+            if (pa_context_get_state(d->context) == PA_CONTEXT_READY) {
+                auto *hold = new std::shared_ptr<Listing>(listing);
+                pa_operation *op = pa_context_get_sink_info_list(
+                    d->context,
+                    [](pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+                        auto *held = static_cast<std::shared_ptr<Listing> *>(userdata);
+                        {
+                            std::lock_guard guard((*held)->mutex);
+                            if (info != nullptr)
+                                (*held)->sinks.push_back(
+                                    {info->name, info->description ? info->description : ""});
+                            if (eol != 0)
+                                (*held)->finished = true;
+                        }
+                        if (eol != 0) {
+                            (*held)->done.notify_all();
+                            delete held;
+                        }
+                    },
+                    hold);
+                if (op == nullptr) {
+                    delete hold;
+                    return {};
+                }
+                pa_operation_unref(op);
+                asked = true;
+                continue;
+            }
+        }
+        // Still connecting.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::unique_lock lock(listing->mutex);
+    if (!asked || !listing->done.wait_until(lock, deadline, [&] { return listing->finished; }))
+        return {};
+    return listing->sinks;
 }
 
 bool PulseSoundOutput::isConnected() const

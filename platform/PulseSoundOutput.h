@@ -45,6 +45,9 @@ public:
     void stop() override;
     bool isPlaying() const override;
     void warmUp() override;
+    void setGap(std::chrono::milliseconds gap) override;
+    void setSink(const std::string &name, SinkMissing missing) override;
+    std::vector<Sink> sinks() override;
 
     // The connection is up (for tests and measurements).
     bool isConnected() const;

@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <span>
+#include <string>
+#include <vector>
 
 // Silence kept between the end of one sound and the start of the next, so
 // that a telephone hears two equal digits as two: it needs 50 ms, and the
@@ -36,6 +39,28 @@ public:
     // Prepares the output in the background so that the first play does not
     // pay for it. Never blocks.
     virtual void warmUp() {}
+    // The silence kept between the end of one sound and the start of the
+    // next; SoundGap unless set.
+    virtual void setGap(std::chrono::milliseconds gap) { (void)gap; }
+    // Where the sounds go: a sink by its name, or the server's default for
+    // an empty name. While that sink is not there the sounds go to the
+    // default, and `missing` is told its name, once each time it is found
+    // gone (from any thread); no sound fails for it.
+    using SinkMissing = std::function<void(const std::string &sink)>;
+    virtual void setSink(const std::string &name, SinkMissing missing)
+    {
+        (void)name;
+        (void)missing;
+    }
+    // The server's sinks, for a person to choose from: by name, and as the
+    // server describes them. Empty when there is no server, or when it does
+    // not answer within a moment.
+    struct Sink {
+        std::string name;
+        std::string description;
+        bool operator==(const Sink &) const = default;
+    };
+    virtual std::vector<Sink> sinks() { return {}; }
 };
 
 template <> SoundOutput &ServiceSlot<SoundOutput>::fallback();

@@ -19,7 +19,8 @@ QByteArray silence(const WavFormat &format, std::chrono::milliseconds length)
 } // namespace
 
 DialTones dialTonesImage(const QList<DialStep> &steps,
-                         const std::function<QByteArray(char symbol)> &clipOf)
+                         const std::function<QByteArray(char symbol)> &clipOf,
+                         std::chrono::milliseconds gap)
 {
     DialTones result;
     // Each key's clip once, checked, in the format of the first.
@@ -60,7 +61,7 @@ DialTones dialTonesImage(const QList<DialStep> &steps,
             continue;
         }
         if (afterTone)
-            samples += silence(format, SoundGap);
+            samples += silence(format, gap);
         const WavImage &wav = sounds[step.symbol];
         samples.append(reinterpret_cast<const char *>(wav.samples.data()),
                        qsizetype(wav.samples.size()));

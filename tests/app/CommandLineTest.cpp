@@ -8,7 +8,9 @@ QString describe(const CommandLine &command)
 {
     switch (command.action) {
     case CommandLine::Start:
-        return QString::fromLatin1(command.atLogin ? "start at login " : "start ") +
+        return QString::fromLatin1(command.atLogin    ? "start at login "
+                                   : command.settings ? "settings "
+                                                      : "start ") +
                QLatin1String(command.show ? "shown " : "") + dialStepsText(command.steps);
     case CommandLine::Help:
         return QStringLiteral("help");
@@ -82,6 +84,11 @@ TEST(CommandLine, ReadsTheNumberTheWavFileAndTheOptions)
         {{"--autostart", "on", "555"}, "refuse: The option --autostart takes no number"},
         {{"--at-login"}, "start at login "},
         {{"--at-login", "555"}, "start at login 555"},
+        {{"--settings"}, "settings "},
+        {{"--settings", "--tones", "standard"}, "settings "},
+        {{"--settings", "5"}, "refuse: The option --settings takes no number and no --wav"},
+        {{"--wav", "-", "--settings", "5"},
+         "refuse: The option --settings takes no number and no --wav"},
     };
     for (const auto &row : rows) {
         int reads = 0;

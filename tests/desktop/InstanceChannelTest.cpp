@@ -28,6 +28,7 @@ TEST(HandOverWire, MessagesGoThereAndBack)
         {HandOverMessage::Dial, {}},
         {HandOverMessage::Present, {}},
         {HandOverMessage::Unload, {}},
+        {HandOverMessage::Settings, {}},
     };
     for (const auto &m : messages) {
         const auto back = HandOverWire::decode(HandOverWire::encode(m));
@@ -55,6 +56,7 @@ TEST(HandOverWire, AnythingElseIsNotAMessage)
                6),
          "version 0"},
         {bytes("VXL\x01\x09", 5), "unknown kind 9"},
+        {bytes("VXL\x01\x05x", 6), "a Settings message with text"},
         {bytes("VXL\x01\x80", 5), "unknown kind 128"},
         {bytes("VXL\x01\x01x", 6), "Show message with text"},
         {bytes("VXL\x01\x03x", 6), "Present message with text"},

@@ -88,6 +88,8 @@ TEST_F(Install, MenuEntryIsValidAndStartsTheInstalledProgramWithItsIcon)
     } actions[] = {
         {"Desktop Action show", "Show Voxaline", "voxaline --show"},
         {"Desktop Action unload", "Unload Voxaline", "voxaline --unload"},
+        // The settings window.
+        {"Desktop Action settings", "Settings", "voxaline --settings"},
     };
     for (const auto &action : actions) {
         entry.beginGroup(QLatin1String(action.group));

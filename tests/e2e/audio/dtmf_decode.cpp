@@ -4,6 +4,8 @@
 // digits on one line; with --times, one digit a line with the second of the
 // input at which the receiver took it (to 20 ms; the same delay after the
 // tone's start for every digit, so differences are the times between tones).
+// With --s16 the input is signed 16-bit little-endian samples at 8000 Hz, the
+// receiver's own rate, as a telephone line carries them (bench/line.sh).
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +41,10 @@ void collect(void *userData, const char *digits, int length)
 
 int main(int argc, char **argv)
 {
-    const bool times = argc > 1 && std::string(argv[1]) == "--times";
-    if (times) {
+    bool times = false;
+    bool s16 = false;
+    while (argc > 1 && (std::string(argv[1]) == "--times" || std::string(argv[1]) == "--s16")) {
+        (std::string(argv[1]) == "--times" ? times : s16) = true;
         --argc;
         ++argv;
     }
@@ -59,7 +63,10 @@ int main(int argc, char **argv)
     // The receiver works at 8 kHz: linear interpolation is enough for tones
     // far below the new Nyquist frequency.
     std::vector<std::int16_t> pcm;
-    if (input.size() > 1) {
+    if (s16) {
+        for (std::size_t i = 0; i + 1 < input.size(); i += 2)
+            pcm.push_back(std::int16_t(std::uint16_t(input[i] | input[i + 1] << 8)));
+    } else if (input.size() > 1) {
         const double step = InputRate / ReceiverRate;
         for (double t = 0; t < double(input.size() - 1); t += step) {
             auto i = std::size_t(t);

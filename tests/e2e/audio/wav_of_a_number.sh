@@ -39,6 +39,17 @@ run --wav "$VOX_OUT/pause.wav" '55,5#' || fail "--wav with a pause ended with $?
 size=$(stat -c %s "$VOX_OUT/pause.wav")
 ((size == 44 + 4 * 800 + 2 * 606 + 22050)) || fail "the file with a pause has $size bytes"
 
+# The standard tones, 16-bit, at the length and pause asked: 4 tones of 1103
+# frames (100 ms), 2 gaps of 882 (80 ms) and the pause; both receivers hear
+# them (spandsp's from the same samples as 8-bit).
+run --wav "$VOX_OUT/standard.wav" --tones standard --tone-ms 100 --pause-ms 80 '55,5#' ||
+    fail "--wav with standard tones ended with $?"
+size=$(stat -c %s "$VOX_OUT/standard.wav")
+((size == 44 + 2 * (4 * 1103 + 2 * 882 + 22050))) || fail "the file of standard tones has $size bytes"
+[[ $(multimon "$VOX_OUT/standard.wav") == 555# ]] || fail "multimon-ng heard '$(multimon "$VOX_OUT/standard.wav")' in the standard tones"
+got=$(sox "$VOX_OUT/standard.wav" -t raw -e unsigned -b 8 - | "$VOX_DECODER")
+[[ $got == 555# ]] || fail "spandsp heard '$got' in the standard tones"
+
 # A leading "+" dials the user's international prefix (00 unless set).
 [[ $(run --wav - +1 | multimon /dev/stdin) == 001 ]] || fail "+1 without a setting is not 001"
 mkdir -p "$VOX_OUT/config/voxaline"

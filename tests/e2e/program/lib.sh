@@ -130,9 +130,12 @@ tray_centre() {
 }
 
 # Sound: record the null sink's monitor while a scenario plays, then decode.
+# REC_SINK names another sink, REC_LATENCY_MS asks the sink another latency
+# than 20 ms.
 rec_start() { # NAME
     rec_file="$VOX_OUT/$1.raw"
-    parec -d vox.monitor --raw --format=u8 --rate=11025 --channels=1 --latency-msec=20 >"$rec_file" &
+    parec -d "${REC_SINK:-vox}.monitor" --raw --format=u8 --rate=11025 --channels=1 \
+        --latency-msec="${REC_LATENCY_MS:-20}" >"$rec_file" &
     rec_pid=$!
     # Samples flowing means the stream is connected; but what is played in
     # its first moments can still be missed: a quarter of a second of samples
