@@ -368,7 +368,7 @@ vox_menu_launch() {
     local name=$1 group="Desktop Entry" line word args=()
     [[ -n ${2:-} ]] && group="Desktop Action $2"
     line=$(awk -v g="[$group]" '/^\[/ { here = ($0 == g) } here && /^Exec=/ { sub(/^Exec=/, ""); print; exit }' \
-        "$VOX_SOURCE_DIR/assets/voxaline.desktop")
+        "$VOX_SOURCE_DIR/assets/org.example.voxaline.desktop")
     [[ -n $line ]] || fail "the menu entry has no command in [$group]"
     for word in $line; do
         case $word in
