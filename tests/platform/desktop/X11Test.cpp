@@ -43,6 +43,11 @@ template <class F> bool eventually(F condition)
 QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
+    // xprop writes a title that is not ASCII as it is only in a UTF-8
+    // locale (in the C locale, as escapes), whatever locale the tests got.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(15000);
     return QString::fromUtf8(p.readAllStandardOutput());
