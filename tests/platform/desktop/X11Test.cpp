@@ -336,6 +336,9 @@ TEST(X11Tray, IconSitsInTheTrayAndReportsClicks)
     // The middle button is not reported: only the right click after it arrives.
     EXPECT_TRUE(clicks({"click", "2", "click", "3"}, {WM_RBUTTONUP}));
     EXPECT_TRUE(clicks({"click", "1"}, {WM_LBUTTONUP}));
+    // A right click soon after another is one more right click.
+    EXPECT_TRUE(
+        clicks({"click", "--repeat", "2", "--delay", "100", "3"}, {WM_RBUTTONUP, WM_RBUTTONUP}));
 
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
     unregisterWindowProc(window);
