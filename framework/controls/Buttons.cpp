@@ -11,8 +11,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
+#include <QtMath>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -66,8 +68,9 @@ QImage disabledLook(const QImage &image, const QPalette &palette)
     return result;
 }
 
-// The stock pictures: each drawn from marks, or from one sign in a bold
-// font, on a see-through square of 18 pixels.
+// The stock pictures: each drawn from marks on a see-through square of 18
+// pixels. None comes from a font, whose signs (and whether it has them at
+// all) follow the fonts the machine has installed.
 struct Mark {
     QRgb pen = 0; // 0: no pen
     int penWidth = 1;
@@ -80,13 +83,22 @@ struct Mark {
 struct StockPicture {
     std::vector<TBitBtnKind> kinds;
     std::vector<Mark> marks;
-    // Drawn in signColor when there are no marks.
-    QString sign{};
-    QRgb signColor = 0;
 };
 
 constexpr QRgb Black = 0xFF000000, Navy = 0xFF000080, Green = 0xFF008000, Maroon = 0xFF800000,
                Olive = 0xFF808000, Red = 0xFFC00000, Yellow = 0xFFFFFF00;
+
+// The points of an arc around centre, at every 15 degrees from one angle to
+// another (clockwise from three o'clock, as the screen's y runs down).
+QPolygon arcPoints(QPoint centre, int radius, int fromDegrees, int toDegrees)
+{
+    QPolygon points;
+    for (int d = fromDegrees; d <= toDegrees; d += 15) {
+        const double a = qDegreesToRadians(double(d));
+        points << centre + QPoint(qRound(radius * std::cos(a)), qRound(radius * std::sin(a)));
+    }
+    return points;
+}
 
 const std::vector<StockPicture> &stockPictures()
 {
@@ -103,9 +115,16 @@ const std::vector<StockPicture> &stockPictures()
              {Black, 1, Olive, {{1, 3}, {5, 1}, {5, 15}, {1, 17}}},       // the leaf
              {Yellow, 1, 0, {{4, 9}}},                                    // the knob
          }},
-        {{bkHelp}, {}, QStringLiteral("?"), Navy},
-        {{bkRetry}, {}, QStringLiteral("\u21BB"), Green},
-        {{bkIgnore}, {}, QStringLiteral("!"), Maroon},
+        // A question mark: its hook, and the dot below.
+        {{bkHelp},
+         {{Navy, 3, 0, {{5, 5}, {7, 3}, {11, 3}, {13, 5}, {13, 7}, {9, 10}, {9, 11}}},
+          {Navy, 3, 0, {{9, 15}}}}},
+        // A round arrow turning clockwise: the circle open at the top right,
+        // its head at the top pointing on.
+        {{bkRetry},
+         {{Green, 2, 0, arcPoints({9, 10}, 6, 15, 270)}, {0, 1, Green, {{9, 0}, {14, 4}, {9, 8}}}}},
+        // An exclamation mark: its stroke, and the dot below.
+        {{bkIgnore}, {{Maroon, 3, 0, {{9, 3}, {9, 11}}}, {Maroon, 3, 0, {{9, 15}}}}},
     };
     return pictures;
 }
@@ -115,14 +134,6 @@ QImage drawStock(const StockPicture &picture)
     QImage image(18, 18, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    if (!picture.sign.isEmpty()) {
-        QFont font;
-        font.setPixelSize(15);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(QColor(picture.signColor));
-        p.drawText(image.rect(), Qt::AlignCenter, picture.sign);
-    }
     for (const Mark &mark : picture.marks) {
         if (mark.pen)
             p.setPen(

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
@@ -81,6 +82,27 @@ bool itemHostThere()
         return false;
     return reply.arguments().first().value<QDBusVariant>().variant().toBool();
 }
+
+// Qt's XEmbed icon takes a right press soon after another one at the same
+// place for a double-click, and reports a double-click of that button not
+// at all: a right click, Escape and a quick right click again would open no
+// menu. Such a press reaches the icon as the press it is.
+class RightPressesAsPresses final : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::RightButton || !watched->inherits("QSystemTrayIconSys"))
+            return false;
+        QMouseEvent press(QEvent::MouseButtonPress, mouse->position(), mouse->scenePosition(),
+                          mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                          mouse->modifiers(), mouse->pointingDevice());
+        QCoreApplication::sendEvent(watched, &press);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -178,6 +200,10 @@ void QtNotificationArea::makeIcon(const Key &key, Entry &entry, const Trays &tra
     // Qt makes the same choice as it creates the icon: an item when a host
     // is registered.
     entry.item = trays.itemHost;
+    if (!entry.item && !m_rightPresses) {
+        m_rightPresses = std::make_unique<RightPressesAsPresses>();
+        qApp->installEventFilter(m_rightPresses.get());
+    }
     entry.icon = new QSystemTrayIcon(entry.picture, qApp);
     entry.icon->setToolTip(entry.tip);
     QObject::connect(

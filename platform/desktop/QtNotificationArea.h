@@ -13,6 +13,7 @@
 #include <utility>
 
 class QMenu;
+class QObject;
 class QSystemTrayIcon;
 class TrayWatch;
 
@@ -72,4 +73,6 @@ private:
     Trays m_trays;
     bool m_watchTrays;
     std::unique_ptr<TrayWatch> m_watch;
+    // Made with the first XEmbed icon.
+    std::unique_ptr<QObject> m_rightPresses;
 };

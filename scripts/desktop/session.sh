@@ -102,8 +102,57 @@ stop() {
     rm -f "$dir/pids"
 }
 
+# tint2 with a panel of its own rather than its default one, whose clock
+# (its width following the time of day) and launchers (following what is
+# installed) would move the tray: a taskbar, and the tray at the right end.
+write_tint2rc() {
+    mkdir -p "$HOME/.config/tint2"
+    cat >"$HOME/.config/tint2/tint2rc" <<'TINT2'
+# Background 1: the panel
+rounded = 0
+border_width = 0
+background_color = #000000 60
+border_color = #000000 30
+# Background 2: a task
+rounded = 4
+border_width = 1
+background_color = #777777 20
+border_color = #777777 30
+# Background 3: the active task
+rounded = 4
+border_width = 1
+background_color = #777777 20
+border_color = #ffffff 40
+panel_items = TS
+panel_size = 100% 30
+panel_margin = 0 0
+panel_padding = 2 0 2
+panel_background_id = 1
+panel_position = bottom center horizontal
+panel_layer = top
+panel_monitor = all
+wm_menu = 1
+strut_policy = follow_size
+panel_window_name = tint2
+disable_transparency = 1
+taskbar_mode = single_desktop
+task_maximum_size = 150 35
+task_padding = 2 2 4
+task_font_color = #ffffff 100
+task_background_id = 2
+task_active_background_id = 3
+task_iconified_background_id = 2
+systray_padding = 0 4 2
+systray_background_id = 0
+systray_sort = ascending
+systray_icon_size = 24
+systray_monitor = 1
+TINT2
+}
+
 start_tint2() {
-    tint2 >"$dir/logs/tint2.log" 2>&1 &
+    write_tint2rc
+    tint2 -c "$HOME/.config/tint2/tint2rc" >"$dir/logs/tint2.log" 2>&1 &
     echo $! >>"$dir/pids"
     "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
 }

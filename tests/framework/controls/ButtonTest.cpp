@@ -173,9 +173,9 @@ TEST(BitBtn, StockKindsBringCaptionResultAndKeys)
     EXPECT_EQ(loaded.Caption(), "&Done");
 }
 
-// The stock pictures as drawn, pinned: the fingerprint of every pixel of
-// those drawn from lines alone, and for those drawn from a font (whose
-// pixels follow the installed fonts) the one ink colour on see-through.
+// The stock pictures as drawn, pinned: the fingerprint of every pixel (they
+// are drawn from marks alone, so they are the same whatever fonts the
+// machine has), and for the one-colour ones that colour on see-through.
 TEST(BitBtn, StockPicturesKeepTheirPixels)
 {
     const auto fingerprint = [](const QImage &image) {
@@ -188,30 +188,29 @@ TEST(BitBtn, StockPicturesKeepTheirPixels)
     };
     const struct {
         TBitBtnKind kind;
-        const char *fingerprint; // null: drawn from a font
-        QRgb ink;
+        const char *fingerprint;
+        QRgb ink; // 0: more than one colour
     } cases[] = {
-        {bkOK, "552b76602ae77430", 0xFF008000},  {bkYes, "552b76602ae77430", 0xFF008000},
-        {bkAll, "552b76602ae77430", 0xFF008000}, {bkCancel, "0da1e67f21eb2fcb", 0xFFC00000},
-        {bkNo, "0da1e67f21eb2fcb", 0xFFC00000},  {bkAbort, "0da1e67f21eb2fcb", 0xFFC00000},
-        {bkClose, "d215b1bcef439299", 0},        {bkHelp, nullptr, 0xFF000080},
-        {bkRetry, nullptr, 0xFF008000},          {bkIgnore, nullptr, 0xFF800000},
+        {bkOK, "552b76602ae77430", 0xFF008000},    {bkYes, "552b76602ae77430", 0xFF008000},
+        {bkAll, "552b76602ae77430", 0xFF008000},   {bkCancel, "0da1e67f21eb2fcb", 0xFFC00000},
+        {bkNo, "0da1e67f21eb2fcb", 0xFFC00000},    {bkAbort, "0da1e67f21eb2fcb", 0xFFC00000},
+        {bkClose, "d215b1bcef439299", 0},          {bkHelp, "caffe8c7953de849", 0xFF000080},
+        {bkRetry, "39f74768fc8d6938", 0xFF008000}, {bkIgnore, "8630136328dd8779", 0xFF800000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.kind));
         const QImage glyph = stockGlyph(c.kind);
         ASSERT_EQ(glyph.size(), QSize(18, 18));
         EXPECT_EQ(qAlpha(glyph.pixel(0, 0)), 0);
-        if (c.fingerprint) {
-            EXPECT_EQ(fingerprint(glyph), c.fingerprint);
+        EXPECT_EQ(fingerprint(glyph), c.fingerprint);
+        if (!c.ink)
             continue;
-        }
         bool inked = false;
         for (int y = 0; y < glyph.height(); ++y)
             for (int x = 0; x < glyph.width(); ++x) {
                 const QRgb p = glyph.pixel(x, y);
-                if (qAlpha(p) == 255) {
-                    EXPECT_EQ(p, c.ink);
+                if (qAlpha(p) != 0) {
+                    EXPECT_EQ(p, c.ink) << x << "," << y;
                     inked = true;
                 }
             }

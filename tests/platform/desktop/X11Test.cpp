@@ -43,6 +43,11 @@ template <class F> bool eventually(F condition)
 QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
+    // xprop writes a title that is not ASCII as it is only in a UTF-8
+    // locale (in the C locale, as escapes), whatever locale the tests got.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(15000);
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -331,6 +336,9 @@ TEST(X11Tray, IconSitsInTheTrayAndReportsClicks)
     // The middle button is not reported: only the right click after it arrives.
     EXPECT_TRUE(clicks({"click", "2", "click", "3"}, {WM_RBUTTONUP}));
     EXPECT_TRUE(clicks({"click", "1"}, {WM_LBUTTONUP}));
+    // A right click soon after another is one more right click.
+    EXPECT_TRUE(
+        clicks({"click", "--repeat", "2", "--delay", "100", "3"}, {WM_RBUTTONUP, WM_RBUTTONUP}));
 
     EXPECT_TRUE(Shell_NotifyIconA(NIM_DELETE, &data));
     unregisterWindowProc(window);

@@ -106,7 +106,7 @@ desk_kill() {
 desk_launch() {
     case $1 in
     openbox) openbox --sm-disable >>"$desk_dir/logs/openbox.log" 2>&1 & ;;
-    tint2) tint2 >>"$desk_dir/logs/tint2.log" 2>&1 & ;;
+    tint2) tint2 -c "$HOME/.config/tint2/tint2rc" >>"$desk_dir/logs/tint2.log" 2>&1 & ;;
     xfce4-panel)
         NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GIO_USE_VFS=local \
             xfce4-panel --sm-client-disable >>"$desk_dir/logs/xfce4-panel.log" 2>&1 &

@@ -10,9 +10,14 @@ source "$(dirname "$0")/common.bash"
 weston_start
 
 # wl_start NAME: the program with no X server named; its Wayland requests and
-# events go to NAME.err. Sets vox_pid.
+# events go to NAME.err. Sets vox_pid. Under the address sanitizer, the
+# stacks of allocations are taken in full: what Mesa's EGL driver leaves
+# behind when it is unloaded at the end is known (and let through, see
+# tests/lsan.supp) by the EGL library on its stack, which the quick
+# unwinding never reaches.
 wl_start() {
-    env -u DISPLAY WAYLAND_DEBUG=client "$VOX_PROGRAM" >"$VOX_OUT/$1.out" 2>"$VOX_OUT/$1.err" &
+    env -u DISPLAY WAYLAND_DEBUG=client ASAN_OPTIONS="${ASAN_OPTIONS:-}:fast_unwind_on_malloc=0" \
+        "$VOX_PROGRAM" >"$VOX_OUT/$1.out" 2>"$VOX_OUT/$1.err" &
     vox_pid=$!
     VOX_PIDS+=("$vox_pid")
     wl_log=$VOX_OUT/$1.err
