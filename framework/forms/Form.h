@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QMargins>
+#include <QPoint>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 
@@ -167,7 +170,10 @@ private:
     void setClientSize(int width, int height);
     bool fixedSize() const;
     void centreOnScreen();
-    bool frameKnown() const;
+    // The window manager's frame on each side, in Qt's pixels, once known.
+    std::optional<QMargins> frameMargins() const;
+    // Puts the client area where a frame at frameOrigin has it.
+    void placeFrame(QPoint frameOrigin, const QMargins &margins);
     void placeFrameOnce();
     // Runs OnClose at the end of a modal show; false when it keeps the window.
     bool closeModal();
@@ -188,6 +194,11 @@ private:
     // frame is: the frame goes where it belongs once that is known.
     bool m_placeFrame = false;
     QPoint m_framePos;
+    // Where the client area stood when the window was last hidden: it comes
+    // back there. Qt would ask for it at the frame's place instead, which a
+    // window manager honouring that (mutter) takes as the client's, so the
+    // window would climb by its title bar each time.
+    std::optional<QPoint> m_hiddenAt;
     bool m_modal = false;
     bool m_freeAfterModal = false;
     QEventLoop *m_modalLoop = nullptr;

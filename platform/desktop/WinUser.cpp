@@ -105,6 +105,16 @@ BOOL GetCursorPos(POINT *point)
     return pos && point;
 }
 
+std::optional<QMargins> frameExtents(HWND window)
+{
+    return WindowSystem::current().frameExtents(window);
+}
+
+BOOL requestFrameExtents(HWND window)
+{
+    return WindowSystem::current().requestFrameExtents(window);
+}
+
 BOOL setSkipTaskbar(HWND window)
 {
     return WindowSystem::current().setSkipTaskbar(window);

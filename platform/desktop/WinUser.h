@@ -2,7 +2,10 @@
 
 #include "platform/desktop/WinDef.h"
 
+#include <QMargins>
+
 #include <functional>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -63,6 +66,13 @@ BOOL IsIconic(HWND window);
 BOOL BringWindowToTop(HWND window);
 // The pointer position in screen coordinates; {0, 0} and FALSE without one.
 BOOL GetCursorPos(POINT *point);
+
+// --- The window manager's frame: its width on each side of a window, in the
+// server's pixels, as the window manager last told it (none while it has not).
+std::optional<QMargins> frameExtents(HWND window);
+// Asks the window manager to tell the frame a window will get before it is
+// first shown; frameExtents gives the answer once it has come.
+BOOL requestFrameExtents(HWND window);
 
 // --- Keeping our own windows off the taskbar. A window manager drops a
 // withdrawn window's _NET_WM_STATE, so the mark has to be set before every

@@ -25,6 +25,8 @@ public:
     bool bringWindowToTop(HWND window) override;
     std::optional<POINT> cursorPos() override;
     bool setSkipTaskbar(HWND window) override;
+    std::optional<QMargins> frameExtents(HWND window) override;
+    bool requestFrameExtents(HWND window) override;
 
 private:
     struct Server;
