@@ -14,6 +14,14 @@ test_pkgs=(libgtest-dev clang clang-format libclang-rt-14-dev "${desktop_pkgs[@]
 test_pkgs+=(weston xwayland)
 # PipeWire in place of PulseAudio, for the sound tests.
 test_pkgs+=(pipewire pipewire-pulse wireplumber)
+# The desktops people use, for the end-to-end tests: GNOME Shell with and
+# without its AppIndicator extension (gjs runs the extensions' helper; the
+# settings live in dconf), KDE Plasma (plasma-desktop holds the default
+# panel; kwin, kded and the activity manager are started by the test
+# desktop) and LXQt's panel.
+test_pkgs+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-service dconf-gsettings-backend
+            libgl1-mesa-dri plasma-workspace plasma-desktop kwin-x11 kded5 kactivitymanagerd breeze
+            lxqt-panel)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
