@@ -9,6 +9,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../faults/common.bash"
 source "$(dirname "${BASH_SOURCE[0]}")/../trays/trays.bash"
 
+# Names on the desktop's session bus.
+bus_names() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames
+}
+bus_has_owner() { bus_names | grep -q "'$1'"; } # NAME
+# host_named: a StatusNotifierItem host has taken its name on the bus.
+host_named() { bus_names | grep -q "'org.kde.StatusNotifierHost-"; }
+
 # region_shot FILE REGION: a screenshot of part of the screen (WxH+X+Y).
 region_shot() { import -window root -crop "$2" +repage "$1"; }
 # changed_box BEFORE AFTER: the box where two screenshots differ ("w h x y"),
@@ -120,8 +129,8 @@ second_start_shows() {
 }
 
 # scaled_keypad NAME: on a screen scaled by 2 the keypad is twice as large,
-# its frame centred, and it comes back in place after a hide. Ends the copy
-# with SIGTERM (exit 0). SHOW_AGAIN names the step that shows it again.
+# its frame centred, and it comes back in place after a hide. SHOW_AGAIN
+# names the step that shows it again.
 scaled_keypad() {
     QT_SCALE_FACTOR=2 started_as_expected "$1"
     local w h
@@ -131,6 +140,17 @@ scaled_keypad() {
     hide_keypad
     $SHOW_AGAIN
     back_in_place "at 2x, $SHOW_AGAIN"
+}
+# ends_by_sigterm: SIGTERM ends the program with exit code 0.
+ends_by_sigterm() {
     kill -TERM "$vox_pid"
     vox_expect_exit_zero
+}
+# screen_settled REGION: that part of the screen is drawn the same twice,
+# a moment apart (a panel that has just started has finished drawing).
+screen_settled() {
+    region_shot "$VOX_OUT/settle-1.png" "$1"
+    sleep 0.5
+    region_shot "$VOX_OUT/settle-2.png" "$1"
+    ! changed_box "$VOX_OUT/settle-1.png" "$VOX_OUT/settle-2.png" >/dev/null
 }

@@ -40,3 +40,4 @@ taskbar_watch_check
 
 show_from_icon() { icon_spot && icon_double_click; }
 SHOW_AGAIN=show_from_icon scaled_keypad gnome-2x
+ends_by_sigterm
