@@ -48,6 +48,10 @@ drawn_icon_centre() {
     echo $((rx + x + h / 2)) $((ry + y + h / 2))
 }
 icon_drawn() { drawn_icon_centre >/dev/null; }
+icon_gone() {
+    region_shot "$VOX_OUT/tray-now.png" "$tray_region"
+    ! changed_box "$VOX_OUT/tray-before.png" "$VOX_OUT/tray-now.png" >/dev/null
+}
 # icon_spot: waits for the icon, remembers where it is (icon_x, icon_y).
 icon_spot() {
     wait_for 10 "the tray draws the icon" icon_drawn
