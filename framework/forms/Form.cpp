@@ -577,6 +577,15 @@ bool TForm::event(QEvent *event)
     return TWinControl::event(event);
 }
 
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Some window managers tell of the frame only after the window has
+    // been shown and has settled, with nothing else to follow.
+    if (m_placeFrame && isFrameExtentsChange(eventType, message))
+        placeFrameOnce();
+    return TWinControl::nativeEvent(eventType, message, result);
+}
+
 void TForm::closeEvent(QCloseEvent *event)
 {
     // The close box, the window manager's close and Alt+F4 all arrive here;

@@ -115,6 +115,11 @@ BOOL requestFrameExtents(HWND window)
     return WindowSystem::current().requestFrameExtents(window);
 }
 
+BOOL isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+    return WindowSystem::current().isFrameExtentsChange(eventType, message);
+}
+
 BOOL setSkipTaskbar(HWND window)
 {
     return WindowSystem::current().setSkipTaskbar(window);

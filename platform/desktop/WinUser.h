@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QByteArray;
 class QWidget;
 class QWindow;
 
@@ -73,6 +74,8 @@ std::optional<QMargins> frameExtents(HWND window);
 // Asks the window manager to tell the frame a window will get before it is
 // first shown; frameExtents gives the answer once it has come.
 BOOL requestFrameExtents(HWND window);
+// Whether a native event Qt passed to a window tells it of a new frame.
+BOOL isFrameExtentsChange(const QByteArray &eventType, const void *message);
 
 // --- Keeping our own windows off the taskbar. A window manager drops a
 // withdrawn window's _NET_WM_STATE, so the mark has to be set before every

@@ -14,6 +14,11 @@ bool WindowSystem::requestFrameExtents(HWND)
     return false;
 }
 
+bool WindowSystem::isFrameExtentsChange(const QByteArray &, const void *)
+{
+    return false;
+}
+
 template <> WindowSystem &ServiceSlot<WindowSystem>::fallback()
 {
     static X11WindowSystem x11;

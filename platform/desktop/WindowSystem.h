@@ -3,6 +3,7 @@
 #include "platform/ServiceSlot.h"
 #include "platform/desktop/WinDef.h"
 
+#include <QByteArray>
 #include <QMargins>
 
 #include <optional>
@@ -35,6 +36,8 @@ public:
     virtual std::optional<QMargins> frameExtents(HWND window);
     // Asks the window manager to tell the frame a window not yet shown will get.
     virtual bool requestFrameExtents(HWND window);
+    // Whether a native event that Qt passed on tells of a new frame.
+    virtual bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 };
 
 template <> WindowSystem &ServiceSlot<WindowSystem>::fallback();

@@ -613,3 +613,16 @@ bool X11WindowSystem::requestFrameExtents(HWND window)
         return ok;
     });
 }
+
+bool X11WindowSystem::isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    std::lock_guard guard(m_lock);
+    Server *s = server();
+    return s && static_cast<const xcb_property_notify_event_t *>(message)->atom ==
+                    s->atom(NetFrameExtents);
+}

@@ -27,6 +27,7 @@ public:
     bool setSkipTaskbar(HWND window) override;
     std::optional<QMargins> frameExtents(HWND window) override;
     bool requestFrameExtents(HWND window) override;
+    bool isFrameExtentsChange(const QByteArray &eventType, const void *message) override;
 
 private:
     struct Server;
