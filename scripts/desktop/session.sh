@@ -24,6 +24,8 @@
 #           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
 #   gnome   GNOME Shell on Xvfb, its window manager mutter (see start_gnome);
 #           VOX_SESSION_TRAY appindicator or none (stock GNOME, no tray at all)
+#   gnome-wayland  GNOME Shell as a Wayland compositor with XWayland (see
+#           start_gnome_wayland); its trays as on X11
 #   plasma  KDE Plasma on Xvfb: kded, the activity manager, the kwin window
 #           manager (see start_plasma); VOX_SESSION_TRAY plasmashell or none
 # VOX_SESSION_AUDIO chooses the sound server (PULSE_SERVER names it):
@@ -226,6 +228,53 @@ desktop_bus() {
 # starts, which holds the keyboard: the desktop is ready once it is closed.
 start_gnome() {
     start_x_server
+    gnome_buses
+    # No accessibility bus of its own, nor an input method.
+    NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 \
+        gnome-shell --x11 --replace --sm-disable >"$dir/logs/gnome-shell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    "$xwait" wm 30 || { echo "GNOME Shell did not start" >&2; return 1; }
+    gnome_ready || return 1
+    display_env="export XDG_CURRENT_DESKTOP=GNOME
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+}
+
+# GNOME Shell as a Wayland compositor, with the XWayland it starts beside it
+# (at the first free display, reading the auth file it writes). Its screen
+# is a window on a private Xvfb, as weston's is (see start_weston), whose
+# keyboard and pointer are the compositor's seat. The env file names the
+# compositor (WAYLAND_DISPLAY), XWayland (DISPLAY, XAUTHORITY) and the Xvfb
+# (VOX_SEAT_DISPLAY), and leaves QT_QPA_PLATFORM unset.
+gnome_x_display() {
+    sed -n 's/.*Using public X11 display :\([0-9][0-9]*\),.*/\1/p' "$dir/logs/gnome-shell.log" | grep .
+}
+start_gnome_wayland() {
+    start_x_server
+    export VOX_SEAT_DISPLAY=$DISPLAY WAYLAND_DISPLAY=wayland-gnome
+    rm -f "$dir/runtime/$WAYLAND_DISPLAY" "$dir/runtime/$WAYLAND_DISPLAY.lock" "$dir/runtime"/.mutter-Xwaylandauth.*
+    gnome_buses
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=GNOME \
+        XDG_SESSION_TYPE=wayland gnome-shell --nested --wayland-display "$WAYLAND_DISPLAY" \
+        --sm-disable >"$dir/logs/gnome-shell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 30 gnome_x_display || { echo "GNOME Shell did not start XWayland" >&2; return 1; }
+    DISPLAY=:$(gnome_x_display | head -n 1)
+    local auth
+    auth=$(ls "$dir/runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    [[ -n $auth ]] || { echo "no auth file for XWayland" >&2; return 1; }
+    export XAUTHORITY=$auth
+    "$xwait" wm 30 || { echo "XWayland did not start" >&2; return 1; }
+    gnome_ready || return 1
+    display_env="unset QT_QPA_PLATFORM
+export XAUTHORITY=$XAUTHORITY
+export WAYLAND_DISPLAY=$WAYLAND_DISPLAY
+export VOX_SEAT_DISPLAY=$VOX_SEAT_DISPLAY
+export XDG_CURRENT_DESKTOP=GNOME
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+}
+
+# gnome_buses: the buses GNOME Shell runs on, and the extensions it is to load.
+gnome_buses() {
     local services=$dir/services name
     rm -rf "$services"
     mkdir -p "$services"
@@ -246,16 +295,11 @@ start_gnome() {
     none) ;;
     *) echo "GNOME's tray is appindicator or none, not '$VOX_SESSION_TRAY'" >&2; return 1 ;;
     esac
-    gsettings set org.gnome.shell enabled-extensions "$extensions" ||
-        { echo "the extensions could not be set" >&2; return 1; }
-    # No accessibility bus of its own, nor an input method.
-    NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 \
-        gnome-shell --x11 --replace --sm-disable >"$dir/logs/gnome-shell.log" 2>&1 &
-    echo $! >>"$dir/pids"
-    "$xwait" wm 30 || { echo "GNOME Shell did not start" >&2; return 1; }
-    gnome_ready || return 1
-    display_env="export XDG_CURRENT_DESKTOP=GNOME
-export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+    # No notices over the screen (it tells of a start outside a display
+    # manager, say) that would cover what the tests look at.
+    gsettings set org.gnome.shell enabled-extensions "$extensions" &&
+        gsettings set org.gnome.desktop.notifications show-banners false ||
+        { echo "GNOME's settings could not be made" >&2; return 1; }
 }
 # gnome_ready: the overview it opened at start is closed (asking it while it
 # opens is undone as the opening ends, so it is waited for), and the
@@ -425,8 +469,9 @@ start() {
     xvfb) start_xvfb ;;
     weston) start_weston ;;
     gnome) start_gnome ;;
+    gnome-wayland) start_gnome_wayland ;;
     plasma) start_plasma ;;
-    *) echo "unknown display '$VOX_SESSION_DISPLAY' (xvfb, weston, gnome or plasma)" >&2; return 1 ;;
+    *) echo "unknown display '$VOX_SESSION_DISPLAY' (xvfb, weston, gnome, gnome-wayland or plasma)" >&2; return 1 ;;
     esac
 
     case ${VOX_SESSION_TRAY:-tint2} in

@@ -18,8 +18,19 @@ bus_has_owner() { bus_names | grep -q "'$1'"; } # NAME
 # host_named: a StatusNotifierItem host has taken its name on the bus.
 host_named() { bus_names | grep -q "'org.kde.StatusNotifierHost-"; }
 
+# On a Wayland compositor whose screen is a window on another X server (its
+# seat, VOX_SEAT_DISPLAY), what a person sees and does is there: the keys
+# and the pointer go to the seat, and the screen is seen there. The
+# program's windows are still looked at on XWayland (DISPLAY).
+xdotool() {
+    case $1 in
+    key | type | mousemove | click | getmouselocation) DISPLAY=${VOX_SEAT_DISPLAY:-$DISPLAY} command xdotool "$@" ;;
+    *) command xdotool "$@" ;;
+    esac
+}
+screenshot() { DISPLAY=${VOX_SEAT_DISPLAY:-$DISPLAY} import -window root "$@"; } # [OPTIONS] FILE
 # region_shot FILE REGION: a screenshot of part of the screen (WxH+X+Y).
-region_shot() { import -window root -crop "$2" +repage "$1"; }
+region_shot() { screenshot -crop "$2" +repage "$1"; }
 # changed_box BEFORE AFTER: the box where two screenshots differ ("w h x y"),
 # nothing when they do not.
 changed_box() {
@@ -140,7 +151,7 @@ scaled_keypad() {
     local w h
     read -r _ _ w h < <(geometry "$keypad_win")
     ((w == 290 && h == 530)) || fail "the keypad at 2x is ${w}x$h, not 290x530"
-    import -window root "$VOX_OUT/screen-2x.png"
+    screenshot "$VOX_OUT/screen-2x.png"
     hide_keypad
     $SHOW_AGAIN
     back_in_place "at 2x, $SHOW_AGAIN"

@@ -7,10 +7,11 @@
 # with exit code 0 and takes the item away; at 2x all the same.
 source "$(dirname "$0")/desktops.bash"
 
-VOX_SESSION_DISPLAY=gnome VOX_SESSION_TRAY=appindicator desk_start
-# The top bar's right end, without the clock in its middle; the menu opens below it.
+VOX_SESSION_DISPLAY=${gnome_display:-gnome} VOX_SESSION_TRAY=appindicator desk_start
+# The top bar's right end, without the clock in its middle; the menu opens
+# below it, at the screen's right edge.
 tray_baseline 400x32+624+0
-menu_region=400x300+624+32
+menu_region=224x200+800+32
 
 started_as_expected gnome
 taskbar_watch "$vox_pid"
