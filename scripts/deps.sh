@@ -20,6 +20,14 @@ test_pkgs+=(at-spi2-core python3-pyatspi)
 # built and checked, the software-centre description, the manual page, the
 # SVG icon drawn, the autostart entry run as a session starts it.
 test_pkgs+=(dpkg-dev fakeroot lintian appstream man-db groff-base librsvg2-bin dex)
+# The desktops people use, for the end-to-end tests: GNOME Shell with and
+# without its AppIndicator extension (gjs runs the extensions' helper; the
+# settings live in dconf), KDE Plasma (plasma-desktop holds the default
+# panel; kwin, kded and the activity manager are started by the test
+# desktop) and LXQt's panel.
+test_pkgs+=(gnome-shell gnome-shell-extension-appindicator gjs dconf-service dconf-gsettings-backend
+            libgl1-mesa-dri plasma-workspace plasma-desktop kwin-x11 kded5 kactivitymanagerd breeze
+            lxqt-panel)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then

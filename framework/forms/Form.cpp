@@ -147,6 +147,9 @@ void TForm::AfterConstruction()
     // The native window exists from here on (handlers may need it), marked
     // to stay off the taskbar whenever it shows.
     keepOffTaskbar(this);
+    // Asked now, the frame's size is likely known by the first show, which
+    // can then centre the frame rather than the client area.
+    requestFrameExtents(HWND(winId()));
     m_creating = false;
     try {
         OnCreate(this);
@@ -343,14 +346,20 @@ void TForm::centreOnScreen()
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.x() + (area.width() - outer.width()) / 2,
-         area.y() + (area.height() - outer.height()) / 2);
+    const std::optional<QMargins> margins = frameMargins();
+    const QSize outer = margins ? size().grownBy(*margins) : size();
+    const QPoint origin(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2);
+    if (margins)
+        placeFrame(origin, *margins);
+    else
+        move(origin);
 }
 
 void TForm::keepOnScreen()
 {
-    const QRect frame(pos(), frameGeometry().size());
+    const std::optional<QMargins> margins = frameMargins();
+    const QRect frame = margins ? geometry().marginsAdded(*margins) : frameGeometry();
     const QScreen *screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = this->screen();
@@ -363,7 +372,11 @@ void TForm::keepOnScreen()
         std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
     const int y =
         std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
-    if (QPoint(x, y) != frame.topLeft())
+    if (QPoint(x, y) == frame.topLeft())
+        return;
+    if (margins)
+        placeFrame(QPoint(x, y), *margins);
+    else
         move(x, y);
 }
 
@@ -405,24 +418,53 @@ void TForm::raiseOwnedForms()
         window->requestActivate();
 }
 
-bool TForm::frameKnown() const
+std::optional<QMargins> TForm::frameMargins() const
 {
-    return frameGeometry().size() != size();
+    // Before the window is framed Qt may give a frame smaller than the window.
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame != client && frame.contains(client))
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    // Qt learns of the frame only from some window managers; the others
+    // tell it on the window (the frame is the server's, in device pixels).
+    if (!internalWinId())
+        return std::nullopt;
+    const std::optional<QMargins> extents = frameExtents(HWND(internalWinId()));
+    if (!extents)
+        return std::nullopt;
+    const qreal ratio = devicePixelRatioF();
+    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                    qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+}
+
+void TForm::placeFrame(QPoint frameOrigin, const QMargins &margins)
+{
+    // The client area's place, which every window manager takes as it is;
+    // a frame's place is read one way by some and another way by others.
+    setGeometry(QRect(frameOrigin + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TForm::placeFrameOnce()
 {
-    if (!m_placeFrame || !frameKnown())
+    if (!m_placeFrame)
         return;
-    m_placeFrame = false;
-    // The client area was placed where the frame was meant to be; a window
-    // moved meanwhile, or framed in place already, stays where it is.
-    if (pos() == m_framePos || geometry().topLeft() != m_framePos)
+    const std::optional<QMargins> margins = frameMargins();
+    if (!margins)
         return;
-    if (m_position == poScreenCenter)
-        centreOnScreen();
-    else
-        move(m_framePos);
+    // The client area was placed where the frame was meant to be. Framed in
+    // place already, it stays; elsewhere it was moved meanwhile, or Qt has
+    // a passing position (one within the frame, which some window managers
+    // report first), and it is left as it is.
+    const QPoint client = geometry().topLeft();
+    if (client - QPoint(margins->left(), margins->top()) == m_framePos) {
+        m_placeFrame = false;
+    } else if (client == m_framePos) {
+        m_placeFrame = false;
+        if (m_position == poScreenCenter)
+            centreOnScreen();
+        else
+            placeFrame(m_framePos, *margins);
+    }
 }
 
 void TForm::Show()
@@ -437,11 +479,13 @@ void TForm::Show()
         if (!m_shownBefore) {
             if (m_position == poScreenCenter)
                 centreOnScreen();
+        } else if (m_hiddenAt) {
+            setGeometry(QRect(*m_hiddenAt, size()));
         }
         keepOnScreen();
         m_keepFrameOnScreen = true;
         if (!m_shownBefore) {
-            m_placeFrame = !frameKnown();
+            m_placeFrame = !frameMargins();
             m_framePos = pos();
         }
         m_shownBefore = true;
@@ -470,6 +514,9 @@ void TForm::Show()
 
 void TForm::Hide()
 {
+    if (isVisible())
+        m_hiddenAt = geometry().topLeft();
+    m_placeFrame = false; // where it is now is where it comes back
     TControl::SetVisible(false);
     QWidget::hide();
 }
@@ -620,7 +667,7 @@ bool TForm::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         placeFrameOnce();
-        if (m_keepFrameOnScreen && isVisible() && frameKnown()) {
+        if (m_keepFrameOnScreen && isVisible() && frameMargins()) {
             m_keepFrameOnScreen = false;
             keepOnScreen();
         }
@@ -650,6 +697,15 @@ bool TForm::event(QEvent *event)
         break;
     }
     return TWinControl::event(event);
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Some window managers tell of the frame only after the window has
+    // been shown and has settled, with nothing else to follow.
+    if (m_placeFrame && isFrameExtentsChange(eventType, message))
+        placeFrameOnce();
+    return TWinControl::nativeEvent(eventType, message, result);
 }
 
 void TForm::closeEvent(QCloseEvent *event)

@@ -7,8 +7,11 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QMargins>
+#include <QPoint>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QEventLoop;
 
@@ -175,6 +178,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void textChanged() override;
@@ -189,7 +193,10 @@ private:
     void applyPopupParent();
     // The open forms that belong to this one to the front.
     void raiseOwnedForms();
-    bool frameKnown() const;
+    // The window manager's frame on each side, in Qt's pixels, once known.
+    std::optional<QMargins> frameMargins() const;
+    // Puts the client area where a frame at frameOrigin has it.
+    void placeFrame(QPoint frameOrigin, const QMargins &margins);
     void placeFrameOnce();
     // Runs OnClose at the end of a modal show; false when it keeps the window.
     bool closeModal();
@@ -214,6 +221,11 @@ private:
     // the screen with it.
     bool m_keepFrameOnScreen = false;
     QPointer<TForm> m_popupParent;
+    // Where the client area stood when the window was last hidden: it comes
+    // back there. Qt would ask for it at the frame's place instead, which a
+    // window manager honouring that (mutter) takes as the client's, so the
+    // window would climb by its title bar each time.
+    std::optional<QPoint> m_hiddenAt;
     bool m_modal = false;
     bool m_freeAfterModal = false;
     QEventLoop *m_modalLoop = nullptr;

@@ -12,8 +12,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVariant>
 
+#include <algorithm>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -62,8 +65,28 @@ bool xembedTrayThere()
     return there;
 }
 
-// Asked the way Qt asks when it makes an icon. Only a bus the session names
-// is asked: looking for one would start one.
+// A call to the bus itself; an empty reply on failure. A hung bus must not
+// hold up the program for long.
+QVariant askBus(QDBusConnection &bus, const QString &method, const QString &name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), method);
+    if (!name.isEmpty())
+        call << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 250);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().first();
+}
+
+// A StatusNotifierItem host is there when the watcher says one registered
+// (as Qt asks when it makes an icon) and one really runs. Hosts of their own
+// take a name on the bus (Plasma's and LXQt's); a panel that is its own
+// watcher may take none (GNOME's extension, xfce4-panel's tray) and is
+// believed. kded keeps Plasma's watcher running, and saying yes, after
+// plasmashell, the host, has gone: there a host counts only by its name.
+// Only a bus the session names is asked: looking for one would start one.
 bool itemHostThere()
 {
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -72,15 +95,22 @@ bool itemHostThere()
     if (!bus.isConnected())
         return false;
     QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        TrayWatch::WatcherService, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher")
-        << QStringLiteral("IsStatusNotifierHostRegistered");
-    // A hung bus must not hold up the program for long.
+    get << TrayWatch::WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(get, QDBus::Block, 250);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty() ||
+        !reply.arguments().first().value<QDBusVariant>().variant().toBool())
         return false;
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    const QStringList names = askBus(bus, QStringLiteral("ListNames"), {}).toStringList();
+    if (std::any_of(names.begin(), names.end(), TrayWatch::isHostName))
+        return true;
+    if (!names.contains(QStringLiteral("org.kde.kded5")))
+        return true;
+    const QString watcher =
+        askBus(bus, QStringLiteral("GetNameOwner"), TrayWatch::WatcherService).toString();
+    return watcher !=
+           askBus(bus, QStringLiteral("GetNameOwner"), QStringLiteral("org.kde.kded5")).toString();
 }
 
 // Qt's XEmbed icon takes a right press soon after another one at the same

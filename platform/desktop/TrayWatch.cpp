@@ -9,9 +9,15 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace {
+const QString TrayWatch::WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+bool TrayWatch::isHostName(const QString &name)
+{
+    return name.startsWith(QLatin1String("org.kde.StatusNotifierHost-")) ||
+           name.startsWith(QLatin1String("org.freedesktop.StatusNotifierHost-"));
+}
+
+namespace {
 
 xcb_atom_t atomNamed(xcb_connection_t *c, const QByteArray &name)
 {
@@ -66,6 +72,16 @@ void TrayWatch::watchSessionBus()
     for (const char *signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         bus.connect(WatcherService, QStringLiteral("/StatusNotifierWatcher"), WatcherService,
                     QLatin1String(signal), this, SLOT(hostsChanged()));
+    // A host that ends may leave the watcher saying it is there.
+    bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                SLOT(nameOwnerChanged(QString, QString, QString)));
+}
+
+void TrayWatch::nameOwnerChanged(const QString &name, const QString &, const QString &)
+{
+    if (isHostName(name))
+        hostsChanged();
 }
 
 bool TrayWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)

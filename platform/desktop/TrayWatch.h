@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -10,7 +11,8 @@ class QDBusServiceWatcher;
 // Tells when a tray may have come or gone, so that an icon waiting for one
 // needs no polling: an XEmbed tray announces itself with a MANAGER message
 // on the root window; a StatusNotifierItem host registers with the watcher
-// on the session bus, which may itself come and go with a panel. Each burst
+// on the session bus, which may itself come and go with a panel, and takes
+// a name there (most hosts of their own do), which goes with it. Each burst
 // of such news calls changed() once, from the event loop.
 class TrayWatch final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
@@ -20,8 +22,13 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
+    static const QString WatcherService;
+    // A name that a StatusNotifierItem host takes on the bus.
+    static bool isHostName(const QString &name);
+
 private slots:
     void hostsChanged();
+    void nameOwnerChanged(const QString &name, const QString &before, const QString &after);
 
 private:
     void watchX11();

@@ -105,6 +105,21 @@ BOOL GetCursorPos(POINT *point)
     return pos && point;
 }
 
+std::optional<QMargins> frameExtents(HWND window)
+{
+    return WindowSystem::current().frameExtents(window);
+}
+
+BOOL requestFrameExtents(HWND window)
+{
+    return WindowSystem::current().requestFrameExtents(window);
+}
+
+BOOL isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+    return WindowSystem::current().isFrameExtentsChange(eventType, message);
+}
+
 BOOL setSkipTaskbar(HWND window)
 {
     return WindowSystem::current().setSkipTaskbar(window);

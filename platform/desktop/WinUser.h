@@ -2,8 +2,12 @@
 
 #include "platform/desktop/WinDef.h"
 
-#include <functional>
+#include <QMargins>
 
+#include <functional>
+#include <optional>
+
+class QByteArray;
 class QWidget;
 class QWindow;
 
@@ -63,6 +67,15 @@ BOOL IsIconic(HWND window);
 BOOL BringWindowToTop(HWND window);
 // The pointer position in screen coordinates; {0, 0} and FALSE without one.
 BOOL GetCursorPos(POINT *point);
+
+// --- The window manager's frame: its width on each side of a window, in the
+// server's pixels, as the window manager last told it (none while it has not).
+std::optional<QMargins> frameExtents(HWND window);
+// Asks the window manager to tell the frame a window will get before it is
+// first shown; frameExtents gives the answer once it has come.
+BOOL requestFrameExtents(HWND window);
+// Whether a native event Qt passed to a window tells it of a new frame.
+BOOL isFrameExtentsChange(const QByteArray &eventType, const void *message);
 
 // --- Keeping our own windows off the taskbar. A window manager drops a
 // withdrawn window's _NET_WM_STATE, so the mark has to be set before every

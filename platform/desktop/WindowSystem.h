@@ -3,6 +3,9 @@
 #include "platform/ServiceSlot.h"
 #include "platform/desktop/WinDef.h"
 
+#include <QByteArray>
+#include <QMargins>
+
 #include <optional>
 #include <string>
 
@@ -28,6 +31,13 @@ public:
     virtual bool bringWindowToTop(HWND window) = 0;
     virtual std::optional<POINT> cursorPos() = 0;
     virtual bool setSkipTaskbar(HWND window) = 0;
+    // The window manager's frame around the window, in the server's pixels,
+    // as it last told it; none without a window manager that tells.
+    virtual std::optional<QMargins> frameExtents(HWND window);
+    // Asks the window manager to tell the frame a window not yet shown will get.
+    virtual bool requestFrameExtents(HWND window);
+    // Whether a native event that Qt passed on tells of a new frame.
+    virtual bool isFrameExtentsChange(const QByteArray &eventType, const void *message);
 };
 
 template <> WindowSystem &ServiceSlot<WindowSystem>::fallback();

@@ -44,6 +44,8 @@ constexpr std::array atomNames{
     "_NET_ACTIVE_WINDOW",
     "WM_CHANGE_STATE",
     "WM_CLIENT_LEADER",
+    "_NET_FRAME_EXTENTS",
+    "_NET_REQUEST_FRAME_EXTENTS",
 };
 enum AtomIndex {
     NetClientList,
@@ -57,6 +59,8 @@ enum AtomIndex {
     NetActiveWindow,
     WmChangeState,
     WmClientLeader,
+    NetFrameExtents,
+    NetRequestFrameExtents,
     AtomCount
 };
 static_assert(atomNames.size() == AtomCount);
@@ -581,4 +585,44 @@ bool X11WindowSystem::setSkipTaskbar(HWND window)
         s.sync();
         return ok;
     });
+}
+
+std::optional<QMargins> X11WindowSystem::frameExtents(HWND window)
+{
+    std::optional<QMargins> extents;
+    onWindow(window, [&extents](Server &s, xcb_window_t w) {
+        Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            s.c, xcb_get_property(s.c, 0, w, s.atom(NetFrameExtents), XCB_ATOM_CARDINAL, 0, 4),
+            nullptr));
+        if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) != 16)
+            return false;
+        // Left, right, top, bottom.
+        const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(r.get()));
+        extents = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        return true;
+    });
+    return extents;
+}
+
+bool X11WindowSystem::requestFrameExtents(HWND window)
+{
+    return onWindow(window, [](Server &s, xcb_window_t w) {
+        // The window manager answers by setting _NET_FRAME_EXTENTS; this does not wait for it.
+        const bool ok = s.clientMessage(w, NetRequestFrameExtents, {0, 0, 0, 0, 0});
+        xcb_flush(s.c);
+        return ok;
+    });
+}
+
+bool X11WindowSystem::isFrameExtentsChange(const QByteArray &eventType, const void *message)
+{
+    if (eventType != "xcb_generic_event_t" || !message)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    std::lock_guard guard(m_lock);
+    Server *s = server();
+    return s && static_cast<const xcb_property_notify_event_t *>(message)->atom ==
+                    s->atom(NetFrameExtents);
 }

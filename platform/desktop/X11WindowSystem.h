@@ -25,6 +25,9 @@ public:
     bool bringWindowToTop(HWND window) override;
     std::optional<POINT> cursorPos() override;
     bool setSkipTaskbar(HWND window) override;
+    std::optional<QMargins> frameExtents(HWND window) override;
+    bool requestFrameExtents(HWND window) override;
+    bool isFrameExtentsChange(const QByteArray &eventType, const void *message) override;
 
 private:
     struct Server;

@@ -11,12 +11,23 @@
 #   tint2        (default) a taskbar whose tray takes icons by XEmbed
 #   xfce4-panel  a panel whose tray is a StatusNotifierItem host as well as an
 #                XEmbed tray, on a session bus of the desktop's own
+#   lxqt-panel   LXQt's panel, its tray a StatusNotifierItem host, on a
+#                session bus of the desktop's own
 #   none         no tray at all
+# and on the GNOME and Plasma desktops, which come with their own:
+#   appindicator (default on GNOME) GNOME Shell's AppIndicator extension
+#   plasmashell  (default on Plasma) Plasma's panel and its system tray
 # XWAIT names the readiness probe (built from xwait.cpp).
 # VOX_SESSION_DISPLAY chooses the display:
 #   xvfb    (default) Xvfb with the openbox window manager
 #   weston  a Wayland session: the weston compositor with XWayland (see
 #           start_weston); its tray is xfce4-panel unless VOX_SESSION_TRAY says none
+#   gnome   GNOME Shell on Xvfb, its window manager mutter (see start_gnome);
+#           VOX_SESSION_TRAY appindicator or none (stock GNOME, no tray at all)
+#   gnome-wayland  GNOME Shell as a Wayland compositor with XWayland (see
+#           start_gnome_wayland); its trays as on X11
+#   plasma  KDE Plasma on Xvfb: kded, the activity manager, the kwin window
+#           manager (see start_plasma); VOX_SESSION_TRAY plasmashell or none
 # VOX_SESSION_AUDIO chooses the sound server (PULSE_SERVER names it):
 #   pulseaudio  (default) PulseAudio
 #   pipewire    PipeWire with the wireplumber session manager and its
@@ -168,9 +179,7 @@ start_xfce_panel() {
     done
     [[ -n $xfconfd ]] || { echo "xfconfd not found (package xfconf)" >&2; return 1; }
 
-    start_bus "$dir/runtime/bus" dbus
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
-    bus_env="export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+    desktop_bus
 
     # The panel's settings; without them it builds a default panel with a dock.
     export XDG_CONFIG_HOME="$HOME/.config"
@@ -219,16 +228,21 @@ PANEL
     "$xwait" tray 10 || { echo "tray did not start" >&2; return 1; }
 }
 
-# start_bus SOCKET NAME: a session bus on SOCKET that starts nothing by itself
-# (no service activation): everything on it is started, and stopped, here.
-# Its configuration and log are named after NAME.
+# start_bus SOCKET NAME [SERVICES [TYPE]]: a bus on SOCKET that starts nothing
+# by itself (no service activation): everything on it is started, and
+# stopped, here; or, given a folder SERVICES, only the services described
+# there. TYPE is session (the default) or system. Its configuration and log
+# are named after NAME.
 start_bus() {
+    local services=
+    [[ -z ${3:-} ]] || services="<servicedir>$3</servicedir>"
     cat >"$dir/$2.conf" <<BUS
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>${4:-session}</type>
   <listen>unix:path=$1</listen>
+  $services
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -241,7 +255,192 @@ BUS
     dbus-daemon --config-file="$dir/$2.conf" --nofork --nopidfile >"$dir/logs/$2.log" 2>&1 &
     echo $! >>"$dir/pids"
     DBUS_SESSION_BUS_ADDRESS="unix:path=$1" deadline_wait 10 bus_has_owner org.freedesktop.DBus ||
-        { echo "session bus did not start" >&2; return 1; }
+        { echo "$2 bus did not start" >&2; return 1; }
+}
+
+# desktop_bus [SERVICES]: the desktop's session bus (see start_bus), named for
+# what starts from here on and in the env file.
+desktop_bus() {
+    start_bus "$dir/runtime/bus" dbus "${1:-}"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/runtime/bus"
+    bus_env="export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+}
+
+# GNOME Shell 43 on X11, as the window manager (mutter) and the top bar. It
+# runs on a session bus that starts only the two services it needs (the
+# settings store and the extensions' helper; the program's own bus
+# traffic goes to no one else), and a system bus of its own: where
+# /run/systemd/seats exists it asks logind for the seat, and ends when no
+# logind answers. With the AppIndicator extension enabled before it starts,
+# it shows StatusNotifierItems in the top bar and keeps the watcher itself;
+# stock GNOME has no tray of either kind. It opens its overview as it
+# starts, which holds the keyboard: the desktop is ready once it is closed.
+start_gnome() {
+    start_x_server
+    gnome_buses
+    # No accessibility bus of its own, nor an input method.
+    NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 \
+        gnome-shell --x11 --replace --sm-disable >"$dir/logs/gnome-shell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    "$xwait" wm 30 || { echo "GNOME Shell did not start" >&2; return 1; }
+    gnome_ready || return 1
+    display_env="export XDG_CURRENT_DESKTOP=GNOME
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+}
+
+# GNOME Shell as a Wayland compositor, with the XWayland it starts beside it
+# (at the first free display, reading the auth file it writes). Its screen
+# is a window on a private Xvfb, as weston's is (see start_weston), whose
+# keyboard and pointer are the compositor's seat. The env file names the
+# compositor (WAYLAND_DISPLAY), XWayland (DISPLAY, XAUTHORITY) and the Xvfb
+# (VOX_SEAT_DISPLAY), and leaves QT_QPA_PLATFORM unset.
+gnome_x_display() {
+    sed -n 's/.*Using public X11 display :\([0-9][0-9]*\),.*/\1/p' "$dir/logs/gnome-shell.log" | grep .
+}
+start_gnome_wayland() {
+    start_x_server
+    export VOX_SEAT_DISPLAY=$DISPLAY WAYLAND_DISPLAY=wayland-gnome
+    rm -f "$dir/runtime/$WAYLAND_DISPLAY" "$dir/runtime/$WAYLAND_DISPLAY.lock" "$dir/runtime"/.mutter-Xwaylandauth.*
+    gnome_buses
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=GNOME \
+        XDG_SESSION_TYPE=wayland gnome-shell --nested --wayland-display "$WAYLAND_DISPLAY" \
+        --sm-disable >"$dir/logs/gnome-shell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 30 gnome_x_display || { echo "GNOME Shell did not start XWayland" >&2; return 1; }
+    DISPLAY=:$(gnome_x_display | head -n 1)
+    local auth
+    auth=$(ls "$dir/runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+    [[ -n $auth ]] || { echo "no auth file for XWayland" >&2; return 1; }
+    export XAUTHORITY=$auth
+    "$xwait" wm 30 || { echo "XWayland did not start" >&2; return 1; }
+    gnome_ready || return 1
+    display_env="unset QT_QPA_PLATFORM
+export XAUTHORITY=$XAUTHORITY
+export WAYLAND_DISPLAY=$WAYLAND_DISPLAY
+export VOX_SEAT_DISPLAY=$VOX_SEAT_DISPLAY
+export XDG_CURRENT_DESKTOP=GNOME
+export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS"
+}
+
+# gnome_buses: the buses GNOME Shell runs on, and the extensions it is to load.
+gnome_buses() {
+    local services=$dir/services name
+    rm -rf "$services"
+    mkdir -p "$services"
+    for name in ca.desrt.dconf org.gnome.Shell.Extensions; do
+        cp "/usr/share/dbus-1/services/$name.service" "$services/" ||
+            { echo "no $name service (packages dconf-service, gnome-shell)" >&2; return 1; }
+    done
+    desktop_bus "$services"
+    start_bus "$dir/runtime/sbus" system-bus "" system
+    # A first start: no settings kept from an earlier desktop in this folder.
+    rm -rf "$HOME/.config" "$HOME/.local" "$HOME/.cache"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/runtime/sbus"
+
+    : "${VOX_SESSION_TRAY:=appindicator}"
+    local extensions="[]"
+    case $VOX_SESSION_TRAY in
+    appindicator) extensions="['ubuntu-appindicators@ubuntu.com']" ;;
+    none) ;;
+    *) echo "GNOME's tray is appindicator or none, not '$VOX_SESSION_TRAY'" >&2; return 1 ;;
+    esac
+    # No notices over the screen (it tells of a start outside a display
+    # manager, say) that would cover what the tests look at.
+    gsettings set org.gnome.shell enabled-extensions "$extensions" &&
+        gsettings set org.gnome.desktop.notifications show-banners false ||
+        { echo "GNOME's settings could not be made" >&2; return 1; }
+}
+# gnome_ready: the overview it opened at start is closed (asking it while it
+# opens is undone as the opening ends, so it is waited for), and the
+# extension, when there is one, keeps the watcher.
+overview_is() { # true|false
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive | grep -q "<$1>"
+}
+close_overview() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' &&
+        overview_is false
+}
+gnome_ready() {
+    deadline_wait 30 overview_is true || { echo "GNOME Shell did not open its overview" >&2; return 1; }
+    deadline_wait 10 close_overview || { echo "GNOME Shell's overview stayed open" >&2; return 1; }
+    if [[ $VOX_SESSION_TRAY == appindicator ]]; then
+        deadline_wait 20 sni_host_registered || { echo "the AppIndicator extension did not start" >&2; return 1; }
+    fi
+}
+
+# KDE Plasma 5 on X11 without its session manager: the activity manager
+# (without which plasmashell draws nothing, and kded's first start waits on
+# an update of the activities' history), kded (which keeps the
+# StatusNotifierItem watcher, a module that the session would load in its
+# second phase), the kwin window manager without compositing, then, as the
+# tray, plasmashell, which gives a HOME with no settings its default panel
+# along the bottom, the system tray at its right end.
+start_plasma() {
+    start_x_server
+    desktop_bus
+    rm -rf "$HOME/.config" "$HOME/.local" "$HOME/.cache" # a user's first start
+    export XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true
+    local f activities=
+    for f in /usr/lib/*/libexec/kactivitymanagerd /usr/libexec/kactivitymanagerd; do
+        [[ -x $f ]] && { activities=$f; break; }
+    done
+    [[ -n $activities ]] || { echo "kactivitymanagerd not found (package kactivitymanagerd)" >&2; return 1; }
+    "$activities" >"$dir/logs/kactivitymanagerd.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 20 bus_has_owner org.kde.ActivityManager ||
+        { echo "the activity manager did not start" >&2; return 1; }
+    kded5 >"$dir/logs/kded5.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 20 bus_has_owner org.kde.kded5 || { echo "kded did not start" >&2; return 1; }
+    gdbus call --session --timeout 20 --dest org.kde.kded5 --object-path /kded \
+        --method org.kde.kded5.loadModule statusnotifierwatcher >/dev/null &&
+        bus_has_owner org.kde.StatusNotifierWatcher || { echo "kded's watcher did not start" >&2; return 1; }
+    KWIN_COMPOSE=N kwin_x11 >"$dir/logs/kwin_x11.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    "$xwait" wm 30 || { echo "kwin did not start" >&2; return 1; }
+    : "${VOX_SESSION_TRAY:=plasmashell}"
+    display_env="export XDG_CURRENT_DESKTOP=KDE
+export KDE_SESSION_VERSION=5
+export KDE_FULL_SESSION=true"
+}
+
+# plasmashell, with its panel; ready when its tray has taken a host's name
+# on the bus (the watcher says a host is there even with none).
+start_plasmashell() {
+    plasmashell --no-respawn >"$dir/logs/plasmashell.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 60 sni_host_named || { echo "plasmashell's tray did not start" >&2; return 1; }
+}
+sni_host_named() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames | grep -q "'org.kde.StatusNotifierHost-"
+}
+
+# LXQt's panel along the bottom with its status-notifier plugin, the host
+# and the watcher both, on a session bus of the desktop's own.
+start_lxqt_panel() {
+    desktop_bus
+    export XDG_CONFIG_HOME="$HOME/.config"
+    mkdir -p "$XDG_CONFIG_HOME/lxqt"
+    cat >"$XDG_CONFIG_HOME/lxqt/panel.conf" <<'PANEL'
+[General]
+__userfile__=true
+
+[panel1]
+plugins=statusnotifier
+position=Bottom
+desktop=0
+
+[statusnotifier]
+alignment=Right
+type=statusnotifier
+PANEL
+    NO_AT_BRIDGE=1 XDG_CURRENT_DESKTOP=LXQt lxqt-panel >"$dir/logs/lxqt-panel.log" 2>&1 &
+    echo $! >>"$dir/pids"
+    deadline_wait 10 sni_host_named || { echo "lxqt-panel's tray did not start" >&2; return 1; }
+    display_env="export XDG_CURRENT_DESKTOP=LXQt"
 }
 
 # set_sound_bus ADDRESS: sound_cmd runs a sound server, or its client, with
@@ -314,19 +513,24 @@ start() {
     trap 'stop' ERR
 
     export XDG_RUNTIME_DIR="$dir/runtime" HOME="$dir/home"
-    display_env=
+    display_env= bus_env=
     case ${VOX_SESSION_DISPLAY:-xvfb} in
     xvfb) start_xvfb ;;
     weston) start_weston ;;
-    *) echo "unknown display '$VOX_SESSION_DISPLAY' (xvfb or weston)" >&2; return 1 ;;
+    gnome) start_gnome ;;
+    gnome-wayland) start_gnome_wayland ;;
+    plasma) start_plasma ;;
+    *) echo "unknown display '$VOX_SESSION_DISPLAY' (xvfb, weston, gnome, gnome-wayland or plasma)" >&2; return 1 ;;
     esac
 
-    bus_env=
     case ${VOX_SESSION_TRAY:-tint2} in
     tint2) start_tint2 ;;
     xfce4-panel) start_xfce_panel ;;
+    lxqt-panel) start_lxqt_panel ;;
+    appindicator) ;; # GNOME Shell's own, started with it
+    plasmashell) start_plasmashell ;;
     none) ;;
-    *) echo "unknown tray '$VOX_SESSION_TRAY' (tint2, xfce4-panel or none)" >&2; return 1 ;;
+    *) echo "unknown tray '$VOX_SESSION_TRAY' (tint2, xfce4-panel, lxqt-panel, appindicator, plasmashell or none)" >&2; return 1 ;;
     esac
 
     case ${VOX_SESSION_AUDIO:-pulseaudio} in

@@ -180,6 +180,23 @@ frame_origin() {
     read -r l _ t _ < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     echo $((x - ${l:-0})) $((y - ${t:-0}))
 }
+# frame_off_centre WINDOW: how far the frame's middle is from the screen's,
+# doubled ("dx dy"), in the server's pixels.
+frame_off_centre() {
+    local fx fy w h l r t b sw sh
+    read -r fx fy < <(frame_origin "$1")
+    read -r _ _ w h < <(geometry "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+    echo $((2 * fx + w + ${l:-0} + ${r:-0} - sw)) $((2 * fy + h + ${t:-0} + ${b:-0} - sh))
+}
+# frame_centred WINDOW: the frame, not the client area, is centred on the
+# screen, to a pixel either way.
+frame_centred() {
+    local dx dy
+    read -r dx dy < <(frame_off_centre "$1")
+    ((dx * dx <= 2 * 2 && dy * dy <= 2 * 2))
+}
 # at_origin WINDOW "X Y": the frame stands there.
 at_origin() { [[ $(frame_origin "$1") == "$2" ]]; }
 # hidden_to_tray WINDOW: unmapped and gone from the window manager's list.

@@ -101,7 +101,7 @@ desk_kill() {
     wait_for 10 "$1 ends" ended "$pid"
     sed -i "/^$pid\$/d" "$desk_dir/pids"
 }
-# desk_launch NAME: starts openbox, tint2 or xfce4-panel as the desktop
+# desk_launch NAME: starts openbox, tint2, xfce4-panel or plasmashell as the desktop
 # script does and puts it on the desktop's list, so that the final stop ends it.
 desk_launch() {
     case $1 in
@@ -111,6 +111,7 @@ desk_launch() {
         NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GIO_USE_VFS=local \
             xfce4-panel --sm-client-disable >>"$desk_dir/logs/xfce4-panel.log" 2>&1 &
         ;;
+    plasmashell) plasmashell --no-respawn >>"$desk_dir/logs/plasmashell.log" 2>&1 & ;;
     *) fail "cannot start $1" ;;
     esac
     echo $! >>"$desk_dir/pids"

@@ -16,11 +16,8 @@ grep -q 'minimum size: 145 by 265' <<<"$hints" && grep -q 'maximum size: 145 by 
     fail "resizable: $hints"
 read -r fx fy < <(frame_origin "$keypad_win")
 read -r l r t b < <(xprop -id "$keypad_win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-read -r sw sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
-dx=$((2 * fx + w + l + r - sw)) dy=$((2 * fy + h + t + b - sh))
-# Give or take what the window manager's frame adds: its size is not known
-# before the window is first shown.
-((dx * dx <= 2 * 2 && dy * dy <= (t + b) * (t + b))) || fail "not centred: the frame stands at $fx,$fy"
+read -r _ sh < <(xwininfo -root | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w, h}')
+frame_centred "$keypad_win" || fail "not centred: the frame stands at $fx,$fy"
 has_icon "$keypad_win" "32 x 32" || fail "not the program icon"
 
 # What it looks like.

@@ -7,13 +7,14 @@ watcher_prop() { # NAME
     gdbus call --session "${watcher[@]}" --method org.freedesktop.DBus.Properties.Get \
         org.kde.StatusNotifierWatcher "$1"
 }
-# items: the registered items, one "service/path" a line.
+# items: the registered items, one "service/path" a line (GNOME's watcher
+# writes "service@/path").
 items() { watcher_prop RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"; }
 has_item() { [[ -n $(items) ]]; }
 no_item() { [[ -z $(items) ]]; }
 host_ready() { watcher_prop IsStatusNotifierHostRegistered | grep -q true; }
 # item_call METHOD ARGS...: calls the program's item (its one registered item).
-item_service() { items | head -n 1 | cut -d/ -f1; }
+item_service() { items | head -n 1 | sed 's|[@/].*||'; }
 item_call() {
     local m=$1
     shift

@@ -1,0 +1,44 @@
+# GNOME Shell on X11 (mutter) with the AppIndicator extension, whose top bar
+# draws the program's item: the keypad starts centred, off the taskbar (and
+# so out of the overview and Alt+Tab), active; a double-click on the icon
+# shows the hidden keypad and one click opens the item's menu, whose Show
+# shows it; either way, and after Alt+F4, it comes back exactly where it
+# was; a second start leaves it hidden; Unload in the menu ends the program
+# with exit code 0 and takes the item away; at 2x all the same.
+source "$(dirname "$0")/desktops.bash"
+
+VOX_SESSION_DISPLAY=${gnome_display:-gnome} VOX_SESSION_TRAY=appindicator desk_start
+# The top bar's right end, without the clock in its middle; the menu opens
+# below it, at the screen's right edge.
+tray_baseline 400x32+624+0
+menu_region=224x200+800+32
+
+started_as_expected gnome
+taskbar_watch "$vox_pid"
+wait_for 10 "the item is registered" has_item
+icon_spot
+
+hide_keypad
+icon_double_click
+back_in_place "a double-click on the icon"
+
+hide_keypad
+icon_menu_choose 1 1 "$menu_region"
+back_in_place "Show in the menu one click opened"
+
+activate "$keypad_win"
+press alt+F4
+wait_for 5 "Alt+F4 hid the keypad" hidden_to_tray "$keypad_win"
+icon_double_click
+back_in_place "a double-click after Alt+F4"
+
+hide_keypad
+second_start_leaves_hidden gnome
+icon_menu_choose 2 1 "$menu_region"
+vox_expect_exit_zero
+wait_for 5 "the item left the watcher" no_item
+taskbar_watch_check
+
+show_from_icon() { icon_spot && icon_double_click; }
+SHOW_AGAIN=show_from_icon scaled_keypad gnome-2x
+ends_by_sigterm

@@ -1,0 +1,40 @@
+# LXQt's panel (its status-notifier plugin, on openbox), which draws the
+# program's item and shows its exported menu itself: the keypad starts
+# centred, off the taskbar, active; a click on the icon shows the hidden
+# keypad, and so does Show in the menu a right click opens, exactly where
+# it was, and the program opens no menu of its own; a second start leaves
+# it hidden. At 2x all the same, and Unload in the menu ends the program
+# with exit code 0, the item leaving the watcher.
+source "$(dirname "$0")/desktops.bash"
+
+VOX_SESSION_TRAY=lxqt-panel desk_start
+# The panel along the bottom; the menu opens above it.
+panel=1024x40+0+728
+menu_region=400x300+624+428
+tray_baseline "$panel"
+
+started_as_expected lxqt
+taskbar_watch "$vox_pid"
+wait_for 10 "the item is registered" has_item
+icon_spot
+
+hide_keypad
+icon_click
+back_in_place "a click on the icon"
+
+hide_keypad
+icon_menu_choose 1 3 "$menu_region"
+back_in_place "Show in the menu of a right click"
+no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
+
+hide_keypad
+second_start_leaves_hidden lxqt
+taskbar_watch_check
+ends_by_sigterm
+
+wait_for 10 "the icon is gone from the panel" icon_gone
+show_from_icon() { icon_spot && icon_click; }
+SHOW_AGAIN=show_from_icon scaled_keypad lxqt-2x
+icon_menu_choose 2 3 "$menu_region"
+vox_expect_exit_zero
+wait_for 5 "the item left the watcher" no_item
