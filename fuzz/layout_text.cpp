@@ -1,8 +1,8 @@
 // Any binary layout the tree reader accepts prints as text that compiles back
 // to the same bytes.
 
-#include "framework/core/Exceptions.h"
 #include "framework/authoring/LayoutText.h"
+#include "framework/core/Exceptions.h"
 
 #include <QDir>
 #include <cstdint>

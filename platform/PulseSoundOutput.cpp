@@ -1,7 +1,7 @@
 #include "platform/PulseSoundOutput.h"
 
-#include "platform/process/StartupMarks.h"
 #include "platform/WavImage.h"
+#include "platform/process/StartupMarks.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

@@ -13,8 +13,8 @@ class TControl;
 //
 // A control that lies wholly outside its container is never seen: it is
 // left out of the container's children unless it holds the window's focus,
-// and reported as not showing; readers are told when it joins or leaves them. One that stands in for another
-// (TControl::SetPresentedAs) is told as that one: its name and its place.
+// and reported as not showing; readers are told when it joins or leaves them. One that stands in
+// for another (TControl::SetPresentedAs) is told as that one: its name and its place.
 class TControlAccessible : public QAccessibleWidget {
 public:
     explicit TControlAccessible(QWidget *widget);

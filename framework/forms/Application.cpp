@@ -6,8 +6,8 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Icon.h"
 #include "platform/desktop/QtPlatform.h"
-#include "platform/process/SignalWatch.h"
 #include "platform/desktop/WinUser.h"
+#include "platform/process/SignalWatch.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 //   layoutc compile IN.txt OUT.bin [--base-dir DIR] [--depfile OUT.d]
 //   layoutc print IN.bin
 
-#include "framework/core/Exceptions.h"
 #include "framework/authoring/LayoutText.h"
+#include "framework/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QFile>
