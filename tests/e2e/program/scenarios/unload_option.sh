@@ -8,7 +8,10 @@
 source "$(dirname "$0")/../lib.sh"
 unload_ended() { # WHAT: the command and the copy ended with 0, the icon with them
     vox_expect_exit_zero "$launched_pid"
-    gone "$vox_pid" || fail "--unload ended before the running copy ($1)"
+    # The command returns once the copy has let go of its lock, the last
+    # thing it does; the process itself may take a moment more to go (a
+    # sanitizer's leak check at exit, say), but not the time of a start.
+    wait_for 3 "the copy has gone, after --unload returned ($1)" gone "$vox_pid"
     vox_expect_exit_zero
     ! xwininfo -id "$tray_win" >/dev/null 2>&1 || fail "the tray icon outlived the program ($1)"
 }
