@@ -246,6 +246,7 @@ QRect TForm::BoundsRect() const
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     const QSize frameExtra = frameGeometry().size() - geometry().size();
+    m_designedAt = QPoint(left, top);
     move(left, top);
     setClientSize(width - frameExtra.width(), height - frameExtra.height());
 }
@@ -354,6 +355,17 @@ void TForm::centreOnScreen()
         placeFrame(origin, *margins);
     else
         move(origin);
+}
+
+void TForm::placeDesigned()
+{
+    // Where Qt holds a hidden window is what the window system last said of
+    // it, which need not be where it was put (a native window made before
+    // its first show is reported where the server made it).
+    if (const std::optional<QMargins> margins = frameMargins())
+        placeFrame(*m_designedAt, *margins);
+    else
+        move(*m_designedAt);
 }
 
 void TForm::keepOnScreen()
@@ -479,11 +491,17 @@ void TForm::Show()
         if (!m_shownBefore) {
             if (m_position == poScreenCenter)
                 centreOnScreen();
+            else if (m_designedAt)
+                placeDesigned();
         } else if (m_hiddenAt) {
             setGeometry(QRect(*m_hiddenAt, size()));
         }
         keepOnScreen();
-        m_keepFrameOnScreen = true;
+        // Once the frame is known, if it is not yet: a look at a place the
+        // window manager reports before it has placed the window (a window
+        // made anew for a dialog's type is first reported at the server's
+        // origin) would move it there.
+        m_keepFrameOnScreen = !frameMargins();
         if (!m_shownBefore) {
             m_placeFrame = !frameMargins();
             m_framePos = pos();

@@ -189,6 +189,7 @@ private:
     void setClientSize(int width, int height);
     bool fixedSize() const;
     void centreOnScreen();
+    void placeDesigned();
     void keepOnScreen();
     void applyPopupParent();
     // The open forms that belong to this one to the front.
@@ -226,6 +227,9 @@ private:
     // window manager honouring that (mutter) takes as the client's, so the
     // window would climb by its title bar each time.
     std::optional<QPoint> m_hiddenAt;
+    // The frame's place given before the first show (the layout's Left and
+    // Top), where that show puts it.
+    std::optional<QPoint> m_designedAt;
     bool m_modal = false;
     bool m_freeAfterModal = false;
     QEventLoop *m_modalLoop = nullptr;
