@@ -42,7 +42,9 @@ QImage readWithQt(const QByteArray &file, const char *format, const char *messag
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
+    // Only the reader of this format: otherwise Qt loads every image format
+    // plugin to ask it, which cost the start a few million instructions.
+    reader.setAutoDetectImageFormat(false);
     QImage image;
     if (!reader.read(&image)) {
         if (reader.error() == QImageReader::UnsupportedFormatError)
