@@ -75,6 +75,8 @@ void checkBitmapLengths(const QByteArray &file)
     const uint32_t compression = le32At(file, 30);
     const int64_t rowsSize = le32At(file, 34);
     const int64_t coloursUsed = le32At(file, 46);
+    // Before any sum below, which it keeps in range; Qt would take a picture
+    // as wide as its allocation limit allows.
     if (width > MaxPictureSide || height > MaxPictureSide)
         refuse(message, QStringLiteral("%1 x %2 out of range").arg(width).arg(height));
     if (bits <= 8 && coloursUsed > int64_t(1) << bits)
