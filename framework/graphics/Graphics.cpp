@@ -1,233 +1,153 @@
 #include "framework/graphics/Graphics.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#include <QList>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
-// Bounds-checked little-endian reads over a block of bytes. Every offset is
-// checked before it is used, so a damaged header can never read past the end.
-class Bytes {
-public:
-    Bytes(const uchar *data, int64_t size, const char *message)
-        : m_data(data), m_size(size), m_message(message)
-    {
-    }
-
-    int64_t size() const { return m_size; }
-    const uchar *at(int64_t offset) const { return m_data + offset; }
-    bool has(int64_t offset, int64_t count) const
-    {
-        return offset >= 0 && count >= 0 && offset <= m_size && count <= m_size - offset;
-    }
-    uint32_t u8(int64_t offset) const { return *need(offset, 1); }
-    uint32_t u16(int64_t offset) const
-    {
-        const uchar *p = need(offset, 2);
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-    }
-    uint32_t u32(int64_t offset) const
-    {
-        const uchar *p = need(offset, 4);
-        return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    }
-    int32_t i32(int64_t offset) const { return static_cast<int32_t>(u32(offset)); }
-
-    [[noreturn]] void fail(const QString &why) const
-    {
-        throw EInvalidGraphic(formatMessage(m_message, {why}));
-    }
-
-private:
-    const uchar *need(int64_t offset, int64_t count) const
-    {
-        if (!has(offset, count))
-            fail(QStringLiteral("header past the end of the data"));
-        return m_data + offset;
-    }
-
-    const uchar *m_data;
-    int64_t m_size;
-    const char *m_message;
-};
-
-enum class DibKind { Bitmap, Icon };
-
-// Decodes a device-independent bitmap: the info header at offset 0 of dib,
-// its palette after it, then the pixel rows at pixelStart (or, when
-// pixelStart is negative, right after the palette). An icon image stores
-// twice its height in the header, and a 1-bit mask (1 = transparent) after
-// its colour rows.
-QImage decodeDib(const Bytes &dib, int64_t pixelStart, DibKind kind)
+uint32_t le16At(const QByteArray &b, qsizetype at)
 {
-    const int64_t headerSize = dib.u32(0);
-    if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
-        headerSize != 124)
-        dib.fail(QStringLiteral("header size %1 out of range").arg(headerSize));
-    if (!dib.has(0, headerSize))
-        dib.fail(QStringLiteral("header past the end of the data"));
+    return uchar(b[at]) | uint32_t(uchar(b[at + 1])) << 8;
+}
 
-    const int64_t width = dib.i32(4);
-    int64_t height = dib.i32(8);
-    const uint32_t planes = dib.u16(12);
-    const uint32_t bits = dib.u16(14);
-    const uint32_t compression = dib.u32(16);
-    const int64_t coloursUsed = dib.u32(32);
+uint32_t le32At(const QByteArray &b, qsizetype at)
+{
+    return le16At(b, at) | le16At(b, at + 2) << 16;
+}
 
-    if (planes != 1)
-        dib.fail(QStringLiteral("%1 planes").arg(planes));
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
-        dib.fail(QStringLiteral("%1 bits per pixel").arg(bits));
-    if (compression != 0)
-        dib.fail(QStringLiteral("compression %1 not supported").arg(compression));
-    if (width <= 0 || width > MaxPictureSide)
-        dib.fail(QStringLiteral("width %1 out of range").arg(width));
+[[noreturn]] void refuse(const char *message, const QString &why)
+{
+    throw EInvalidGraphic(formatMessage(message, {why}));
+}
 
-    bool topDown = false;
-    if (kind == DibKind::Icon) {
-        // Colour rows and mask rows together, always bottom row first.
-        if (height <= 0 || height % 2 != 0)
-            dib.fail(QStringLiteral("height %1 out of range").arg(height));
-        height /= 2;
-    } else if (height < 0) {
-        topDown = true;
-        height = -height;
+// The picture of file (the first, if it holds more), read by Qt's reader
+// for format.
+QImage readWithQt(const QByteArray &file, const char *format, const char *message)
+{
+    // Qt's limit is for the whole process; the largest picture we take
+    // (MaxPictureSide square, 32 bits a pixel) fits it exactly, and it also
+    // bounds what a compressed picture inflates to before its size is known.
+    static const bool bounded = [] {
+        QImageReader::setAllocationLimit(int(int64_t(MaxPictureSide) * MaxPictureSide * 4 >> 20));
+        return true;
+    }();
+    (void)bounded;
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    // Only the reader of this format: otherwise Qt loads every image format
+    // plugin to ask it, which cost the start a few million instructions.
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    if (!reader.read(&image)) {
+        if (reader.error() == QImageReader::UnsupportedFormatError)
+            refuse(message, QStringLiteral("no reader for %1 files is installed (Qt's image "
+                                           "format plugins)")
+                                .arg(QLatin1String(format)));
+        refuse(message, reader.errorString());
     }
-    if (height == 0 || height > MaxPictureSide)
-        dib.fail(QStringLiteral("height %1 out of range").arg(height));
-
-    int64_t paletteCount = 0;
-    if (bits <= 8) {
-        const int64_t full = int64_t(1) << bits;
-        if (coloursUsed > full)
-            dib.fail(QStringLiteral("%1 palette colours for %2 bits per pixel")
-                         .arg(coloursUsed)
-                         .arg(bits));
-        paletteCount = coloursUsed ? coloursUsed : full;
-    } else if (kind == DibKind::Icon) {
-        // Unused by the pixels, but it stands between the header and them.
-        paletteCount = coloursUsed;
-    }
-    if (!dib.has(headerSize, paletteCount * 4))
-        dib.fail(QStringLiteral("palette past the end of the data"));
-    QList<QRgb> palette(bits <= 8 ? int64_t(1) << bits : 0, qRgb(0, 0, 0));
-    if (bits <= 8) {
-        for (int64_t i = 0; i < paletteCount; ++i) {
-            const uchar *e = dib.at(headerSize + 4 * i);
-            palette[i] = qRgb(e[2], e[1], e[0]);
-        }
-    }
-
-    const int64_t paletteEnd = headerSize + paletteCount * 4;
-    if (pixelStart < 0)
-        pixelStart = paletteEnd;
-    else if (pixelStart < paletteEnd)
-        dib.fail(QStringLiteral("pixel offset %1 inside the header").arg(pixelStart));
-
-    const int64_t stride = (width * bits + 31) / 32 * 4;
-    if (!dib.has(pixelStart, stride * height))
-        dib.fail(QStringLiteral("pixel rows past the end of the data"));
-    const int64_t maskStart = pixelStart + stride * height;
-    const int64_t maskStride = (width + 31) / 32 * 4;
-    if (kind == DibKind::Icon && !dib.has(maskStart, maskStride * height))
-        dib.fail(QStringLiteral("mask rows past the end of the data"));
-
-    QImage image(int(width), int(height),
-                 kind == DibKind::Icon ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull())
-        throw EOutOfMemory(QStringLiteral("Out of memory"));
-
-    bool anyAlpha = false;
-    for (int64_t row = 0; row < height; ++row) {
-        const uchar *src = dib.at(pixelStart + row * stride);
-        const int y = int(topDown ? row : height - 1 - row);
-        auto *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int64_t x = 0; x < width; ++x) {
-            switch (bits) {
-            case 1:
-                dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1];
-                break;
-            case 4:
-                dst[x] = palette[(src[x / 2] >> (x % 2 ? 0 : 4)) & 15];
-                break;
-            case 8:
-                dst[x] = palette[src[x]];
-                break;
-            case 24:
-                dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-                break;
-            default: {
-                const uchar *p = src + 4 * x;
-                // A plain bitmap's fourth byte is padding; an icon's is alpha.
-                const int alpha = kind == DibKind::Icon ? p[3] : 255;
-                anyAlpha = anyAlpha || alpha != 0;
-                dst[x] = qRgba(p[2], p[1], p[0], alpha);
-                break;
-            }
-            }
-        }
-    }
-
-    // A 32-bit icon image whose alpha channel is in use carries its own
-    // transparency; every other icon image takes it from the mask.
-    if (kind == DibKind::Icon && !(bits == 32 && anyAlpha)) {
-        for (int64_t row = 0; row < height; ++row) {
-            const uchar *src = dib.at(maskStart + row * maskStride);
-            auto *dst = reinterpret_cast<QRgb *>(image.scanLine(int(height - 1 - row)));
-            for (int64_t x = 0; x < width; ++x) {
-                const bool transparent = (src[x / 8] >> (7 - x % 8)) & 1;
-                dst[x] = transparent ? qRgba(0, 0, 0, 0) : (dst[x] | 0xff000000u);
-            }
-        }
-    }
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide)
+        refuse(message,
+               QStringLiteral("%1 x %2 out of range").arg(image.width()).arg(image.height()));
     return image;
 }
 
-QImage decodeIconPng(const Bytes &png)
+// Qt's readers fill what a file lacks with black and call it a picture; the
+// lengths are checked here first so that a file cut short is refused.
+void checkBitmapLengths(const QByteArray &file)
 {
-    // Width and height stand big-endian in the IHDR chunk; checked before
-    // the decoder sees the data, so a damaged entry cannot ask for a huge image.
-    constexpr int64_t ihdrWidth = 16;
-    if (!png.has(0, ihdrWidth + 8))
-        png.fail(QStringLiteral("PNG image too short"));
-    const uchar *p = png.at(ihdrWidth);
-    const int64_t w = int64_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-    const int64_t h = int64_t(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7];
-    constexpr int64_t maxIconSide = 1024;
-    if (w <= 0 || h <= 0 || w > maxIconSide || h > maxIconSide)
-        png.fail(QStringLiteral("PNG image of %1 x %2 out of range").arg(w).arg(h));
-    // Only the chunks that make the picture reach the decoder: compressed
-    // text and profile chunks can inflate without bound, and an icon needs
-    // none of them.
-    static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!png.has(0, 8) || std::memcmp(png.at(0), signature, 8) != 0)
-        png.fail(QStringLiteral("PNG signature missing"));
-    QByteArray kept(reinterpret_cast<const char *>(png.at(0)), 8);
-    int64_t at = 8;
-    bool ended = false;
-    while (!ended) {
-        if (!png.has(at, 8))
-            png.fail(QStringLiteral("PNG chunk past the end"));
-        const uchar *c = png.at(at);
-        const int64_t length = int64_t(c[0]) << 24 | c[1] << 16 | c[2] << 8 | c[3];
-        if (!png.has(at + 8, length + 4))
-            png.fail(QStringLiteral("PNG chunk past the end"));
-        const QByteArray type(reinterpret_cast<const char *>(c + 4), 4);
-        ended = type == "IEND";
+    const char *message = Msg::InvalidBitmap;
+    constexpr int64_t fileHeader = 14;
+    if (file.size() < fileHeader + 40 || !file.startsWith("BM"))
+        refuse(message, QStringLiteral("no bitmap header"));
+    const int64_t offset = le32At(file, 10);
+    const int64_t headerSize = le32At(file, fileHeader);
+    const int64_t width = int32_t(le32At(file, 18));
+    const int64_t height = std::abs(int64_t(int32_t(le32At(file, 22))));
+    const int64_t bits = le16At(file, 28);
+    const uint32_t compression = le32At(file, 30);
+    const int64_t rowsSize = le32At(file, 34);
+    const int64_t coloursUsed = le32At(file, 46);
+    // Before any sum below, which it keeps in range; Qt would take a picture
+    // as wide as its allocation limit allows.
+    if (width > MaxPictureSide || height > MaxPictureSide)
+        refuse(message, QStringLiteral("%1 x %2 out of range").arg(width).arg(height));
+    if (bits <= 8 && coloursUsed > int64_t(1) << bits)
+        refuse(
+            message,
+            QStringLiteral("%1 palette colours for %2 bits per pixel").arg(coloursUsed).arg(bits));
+    int64_t needed = 0;
+    if (compression == 1 || compression == 2) {
+        // Run-length rows: only their stored size says how long they are.
+        needed = offset + std::max<int64_t>(rowsSize, 1);
+    } else {
+        const int64_t palette =
+            bits <= 8 ? 4 * (coloursUsed ? coloursUsed : int64_t(1) << bits) : 0;
+        const int64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
+        // Qt reads the rows right after the palette when the offset points
+        // before them.
+        const int64_t start = std::max(offset, fileHeader + headerSize + palette + masks);
+        needed = start + (std::max<int64_t>(width, 0) * bits + 31) / 32 * 4 * height;
+    }
+    if (needed > file.size())
+        refuse(message, QStringLiteral("pixel rows past the end of the data"));
+}
+
+constexpr char pngSignature[] = "\x89PNG\r\n\x1a\n";
+
+// Only the chunks that make the picture: compressed text and profile
+// chunks can inflate without bound (Qt's PNG reader takes a few hundred
+// bytes of them to most of a gigabyte), and an icon needs none of them.
+QByteArray pictureChunksOf(const QByteArray &png)
+{
+    QByteArray kept = png.left(8);
+    qsizetype at = 8;
+    for (;;) {
+        if (png.size() - at < 12)
+            refuse(Msg::InvalidIcon, QStringLiteral("PNG chunk past the end"));
+        const int64_t length = int64_t(uchar(png[at])) << 24 | uchar(png[at + 1]) << 16 |
+                               uchar(png[at + 2]) << 8 | uchar(png[at + 3]);
+        if (length > png.size() - at - 12)
+            refuse(Msg::InvalidIcon, QStringLiteral("PNG chunk past the end"));
+        const QByteArray type = png.mid(at + 4, 4);
         if (type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND" || type == "tRNS")
-            kept.append(reinterpret_cast<const char *>(c), qsizetype(length + 12));
+            kept += png.mid(at, length + 12);
+        if (type == "IEND")
+            return kept;
         at += length + 12;
     }
-    const QImage image = QImage::fromData(kept, "PNG");
-    if (image.isNull())
-        png.fail(QStringLiteral("PNG image cannot be decoded"));
-    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// A 32-bit image whose alpha channel is all zero takes its transparency
+// from the mask, as do the images of fewer bits; Qt's reader would take
+// the zeros and show nothing. Such an image gets its alpha from the mask
+// here. Rows stand right after the 40-byte header, as Qt reads them.
+QByteArray withMaskAsAlpha(QByteArray dib, qsizetype width, qsizetype height)
+{
+    if (dib.size() < 40 || le16At(dib, 14) != 32 || width > MaxPictureSide ||
+        height > MaxPictureSide)
+        return dib;
+    const qsizetype stride = width * 4, maskStride = (width + 31) / 32 * 4;
+    const qsizetype maskStart = 40 + stride * height;
+    if (maskStart + maskStride * height > dib.size())
+        return dib; // short: Qt's reader refuses it
+    for (qsizetype i = 40 + 3; i < maskStart; i += 4)
+        if (dib[i] != 0)
+            return dib;
+    for (qsizetype row = 0; row < height; ++row)
+        for (qsizetype x = 0; x < width; ++x) {
+            const bool clear =
+                (uchar(dib[maskStart + row * maskStride + x / 8]) >> (7 - x % 8)) & 1;
+            dib[40 + row * stride + 4 * x + 3] = clear ? '\0' : '\xff';
+        }
+    return dib;
 }
 
 } // namespace
@@ -236,48 +156,47 @@ namespace graphics {
 
 QImage decodeBitmapFile(const QByteArray &file)
 {
-    const Bytes bytes(reinterpret_cast<const uchar *>(file.constData()), file.size(),
-                      Msg::InvalidBitmap);
-    constexpr int64_t fileHeaderSize = 14;
-    if (!bytes.has(0, fileHeaderSize) || file[0] != 'B' || file[1] != 'M')
-        bytes.fail(QStringLiteral("no bitmap signature"));
-    const int64_t pixelOffset = bytes.u32(10);
-    const Bytes dib(bytes.at(fileHeaderSize), bytes.size() - fileHeaderSize, Msg::InvalidBitmap);
-    if (pixelOffset < fileHeaderSize)
-        bytes.fail(QStringLiteral("pixel offset %1 inside the header").arg(pixelOffset));
-    return decodeDib(dib, pixelOffset - fileHeaderSize, DibKind::Bitmap);
+    checkBitmapLengths(file);
+    return readWithQt(file, "bmp", Msg::InvalidBitmap).convertToFormat(QImage::Format_RGB32);
 }
 
 QList<QImage> decodeIconFile(const QByteArray &file)
 {
-    const Bytes bytes(reinterpret_cast<const uchar *>(file.constData()), file.size(),
-                      Msg::InvalidIcon);
-    if (!bytes.has(0, 6) || bytes.u16(0) != 0 || bytes.u16(2) != 1)
-        bytes.fail(QStringLiteral("no icon signature"));
-    const int64_t count = bytes.u16(4);
+    const char *message = Msg::InvalidIcon;
+    if (file.size() < 6 || le16At(file, 0) != 0 || le16At(file, 2) != 1)
+        refuse(message, QStringLiteral("no icon signature"));
+    const qsizetype count = le16At(file, 4);
     if (count == 0)
-        bytes.fail(QStringLiteral("no images"));
-    const int64_t directoryEnd = 6 + 16 * count;
-    if (!bytes.has(0, directoryEnd))
-        bytes.fail(QStringLiteral("directory past the end of the data"));
-
+        refuse(message, QStringLiteral("no images"));
+    if (file.size() < 6 + 16 * count)
+        refuse(message, QStringLiteral("directory past the end of the data"));
+    // Each image on its own: a PNG one to Qt's PNG reader, a bitmap one to
+    // its icon reader as a file of that image alone.
     QList<QImage> images;
-    images.reserve(count);
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t entry = 6 + 16 * i;
-        const int64_t size = bytes.u32(entry + 8);
-        const int64_t offset = bytes.u32(entry + 12);
-        if (offset < directoryEnd)
-            bytes.fail(QStringLiteral("image %1 overlaps the directory").arg(i + 1));
-        if (!bytes.has(offset, size))
-            bytes.fail(QStringLiteral("image %1 past the end of the data").arg(i + 1));
-        const Bytes image(bytes.at(offset), size, Msg::InvalidIcon);
-        static constexpr uchar pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        if (image.has(0, 8) && std::equal(pngSignature, pngSignature + 8, image.at(0)))
-            images.append(decodeIconPng(image));
-        else
-            images.append(decodeDib(image, -1, DibKind::Icon));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * i;
+        const int64_t size = le32At(file, entry + 8), offset = le32At(file, entry + 12);
+        if (offset < 6 + 16 * count || offset > file.size() || size > file.size() - offset)
+            refuse(message, QStringLiteral("image %1 past the end of the data").arg(i + 1));
+        QByteArray image = file.mid(offset, size);
+        if (image.startsWith(pngSignature)) {
+            images.append(readWithQt(pictureChunksOf(image), "png", message));
+            continue;
+        }
+        const int64_t width =
+            uchar(file[entry]) ? uchar(file[entry]) : (size >= 8 ? le32At(image, 4) : 0);
+        const int64_t height = uchar(file[entry + 1]) ? uchar(file[entry + 1])
+                                                      : (size >= 12 ? le32At(image, 8) / 2 : 0);
+        QByteArray alone = file.left(6) + file.mid(entry, 16) +
+                           withMaskAsAlpha(image, qsizetype(width), qsizetype(height));
+        alone[4] = 1;
+        alone[5] = 0;
+        for (int b = 0; b < 4; ++b)
+            alone[6 + 12 + b] = char(22 >> (8 * b));
+        images.append(readWithQt(alone, "ico", message));
     }
+    for (QImage &image : images)
+        image = image.convertToFormat(QImage::Format_ARGB32);
     return images;
 }
 

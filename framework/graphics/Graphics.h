@@ -27,12 +27,14 @@ inline constexpr int MaxPictureSide = 4096;
 
 namespace graphics {
 
-// Decodes a complete bitmap file (starting with "BM") to an RGB32 image.
+// Decodes a complete bitmap file (starting with "BM") to an RGB32 image, with
+// Qt's reader behind a check of the header's lengths.
 // Throws EInvalidGraphic with Msg::InvalidBitmap when the file is malformed.
 QImage decodeBitmapFile(const QByteArray &file);
 
 // Decodes a complete icon file to its images (ARGB32, the mask as alpha), in
-// file order. Throws EInvalidGraphic with Msg::InvalidIcon when malformed.
+// file order, with Qt's readers (its icon reader is the "ico" image format
+// plugin of Qt's GUI package). Throws EInvalidGraphic with Msg::InvalidIcon when malformed.
 QList<QImage> decodeIconFile(const QByteArray &file);
 
 // The picture enlarged by the whole factor, each pixel a square block (no

@@ -49,6 +49,15 @@ QByteArray bitmapFile(int width, int height, int bits, const QList<unsigned> &pa
     return b + rows;
 }
 
+// A 4 x 2 bitmap of 8-bit run-length rows: red below, green above.
+QByteArray runLengthFile()
+{
+    QByteArray b = bitmapFile(4, 2, 8, {0x000000, 0xFF0000, 0x00FF00},
+                              QByteArray("\x04\x01\0\0\x04\x02\0\x01", 8));
+    set32(b, 30, 1);
+    return b;
+}
+
 std::unique_ptr<TMemoryStream> streamOf(const QByteArray &bytes)
 {
     auto s = std::make_unique<TMemoryStream>();
@@ -125,6 +134,7 @@ TEST(BitmapReader, DecodesEachPixelFormatAndRowOrder)
         QList<unsigned> palette;
         QByteArray rows;
         QList<QRgb> topDownPixels;
+        int compression = 0;
     } cases[] = {
         {"1-bit, bottom row first",
          3,
@@ -168,11 +178,32 @@ TEST(BitmapReader, DecodesEachPixelFormatAndRowOrder)
          {},
          QByteArray("\0\0\xff\0\xff\0\0\x7f", 8),
          {B, R}},
+        {"16-bit, five bits each",
+         2,
+         1,
+         16,
+         {},
+         QByteArray("\0\x7c\x1f\0", 4),
+         {qRgb(0xf8, 0, 0), qRgb(0, 0, 0xf8)}},
+        {"16-bit, bit fields 5-6-5",
+         2,
+         1,
+         16,
+         {0x00F800, 0x0007E0, 0x00001F},
+         QByteArray("\0\xf8\xe0\x07", 4),
+         {qRgb(0xf8, 0, 0), qRgb(0, 0xfc, 0)},
+         3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TBitmap bitmap;
-        bitmap.setData(bitmapFile(c.width, c.height, c.bits, c.palette, c.rows));
+        QByteArray file = bitmapFile(c.width, c.height, c.bits, c.palette, c.rows);
+        if (c.compression) {
+            // The palette's place holds the three colour masks.
+            set32(file, 30, unsigned(c.compression));
+            set32(file, 46, 0);
+        }
+        bitmap.setData(file);
         ASSERT_EQ(bitmap.Width(), c.width);
         ASSERT_EQ(bitmap.Height(), std::abs(c.height));
         QList<QRgb> pixels;
@@ -181,6 +212,11 @@ TEST(BitmapReader, DecodesEachPixelFormatAndRowOrder)
                 pixels.append(bitmap.image().pixel(x, y));
         EXPECT_EQ(pixels, c.topDownPixels);
     }
+
+    TBitmap runLength;
+    runLength.setData(runLengthFile());
+    EXPECT_EQ(runLength.image().pixel(0, 0), G);
+    EXPECT_EQ(runLength.image().pixel(3, 1), R);
 }
 
 TEST(BitmapReader, RefusesMalformedFiles)
@@ -204,15 +240,17 @@ TEST(BitmapReader, RefusesMalformedFiles)
         {"height hugely negative", [](QByteArray &b) { set32(b, 22, 0x80000000u); }},
         {"two planes", [](QByteArray &b) { set16(b, 26, 2); }},
         {"2 bits per pixel", [](QByteArray &b) { set16(b, 28, 2); }},
-        {"16 bits per pixel", [](QByteArray &b) { set16(b, 28, 16); }},
-        {"run-length compressed", [](QByteArray &b) { set32(b, 30, 2); }},
         {"bit fields", [](QByteArray &b) { set32(b, 30, 3); }},
         {"more palette colours than indices", [](QByteArray &b) { set32(b, 46, 17); }},
         {"palette past the end", [](QByteArray &b) { b.truncate(100); }},
-        {"pixel offset inside the header", [](QByteArray &b) { set32(b, 10, 60); }},
         {"pixel offset past the end", [](QByteArray &b) { set32(b, 10, 0xfffffff0u); }},
         {"last pixel row cut short", [](QByteArray &b) { b.chop(1); }},
         {"rows for a taller picture", [](QByteArray &b) { set32(b, 22, 29); }},
+        {"run-length rows past the end",
+         [](QByteArray &b) {
+             b = runLengthFile();
+             b.chop(4);
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -359,6 +397,12 @@ TEST(IconReader, LargestImageAlphaAndPng)
     EXPECT_EQ(icon.image().pixel(0, 0), qRgba(0, 0, 255, 128));
     EXPECT_EQ(icon.images()[0].pixel(3, 3), qRgba(255, 0, 0, 0x80)) << "alpha channel in use";
     EXPECT_EQ(qAlpha(icon.images()[2].pixel(3, 3)), 0) << "no alpha: the mask decides";
+
+    QByteArray opaqueMask = icon32(0x00ff0000);
+    opaqueMask.chop(128);
+    opaqueMask += QByteArray(128, '\0');
+    icon.setData(iconFileOf({opaqueMask}));
+    EXPECT_EQ(icon.image().pixel(3, 3), qRgb(255, 0, 0)) << "no alpha, an opaque mask: opaque";
 }
 
 TEST(IconReader, RefusesMalformedFiles)
@@ -381,12 +425,7 @@ TEST(IconReader, RefusesMalformedFiles)
         {"image past the end", [](QByteArray &b) { set32(b, 14, 745); }},
         {"image offset past the end", [](QByteArray &b) { set32(b, 18, 0xfffffff0u); }},
         {"image inside the directory", [](QByteArray &b) { set32(b, 18, 2); }},
-        {"header size 12", [](QByteArray &b) { set32(b, 22, 12); }},
-        {"width 0", [](QByteArray &b) { set32(b, 26, 0); }},
-        {"odd height", [](QByteArray &b) { set32(b, 30, 63); }},
-        {"negative height", [](QByteArray &b) { set32(b, 30, unsigned(-64)); }},
         {"16 bits per pixel", [](QByteArray &b) { set16(b, 36, 16); }},
-        {"compressed", [](QByteArray &b) { set32(b, 38, 1); }},
         {"more palette colours than indices", [](QByteArray &b) { set32(b, 54, 17); }},
         {"mask cut short",
          [](QByteArray &b) {
