@@ -10,7 +10,9 @@
 # which mappings hold its memory against that yardstick's; asserts nothing.
 #
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS] [NAMES]   (default build/release,
-# 20, all of: voxaline yardstick bare text tray)
+# 20, all of: voxaline yardstick bare text tray). NAMES may also hold
+# "before": the program VOXALINE_BEFORE names (another commit's build), run
+# in turn with the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -36,6 +38,7 @@ start() {
     case $1 in
     voxaline) cmd=("$program") ;;
     yardstick) cmd=("$build/bench/yardstick") ;;
+    before) cmd=("${VOXALINE_BEFORE:?before: set VOXALINE_BEFORE to a program}") ;;
     bare) cmd=("$bare") ;;
     text) cmd=("$bare" --text) ;;
     tray) cmd=("$bare" --text --tray) ;;
@@ -55,7 +58,7 @@ done
 for i in $(seq "$runs"); do
     for n in "${names[@]}"; do
         marks=
-        [[ $n == voxaline || $n == yardstick || $n == tray ]] && marks=$work/$n.marks.$i
+        [[ $n == voxaline || $n == before || $n == yardstick || $n == tray ]] && marks=$work/$n.marks.$i
         start "$n" "$marks" | tee -a "$work/$n" >"$work/$n.$i"
     done
 done
@@ -79,6 +82,7 @@ row "" "exec to window shown, ms" "resident after 1 s idle, KiB"
 label() {
     case $1 in
     voxaline) echo voxaline ;;
+    before) echo "voxaline before" ;;
     yardstick) echo "plain-Qt yardstick" ;;
     bare) echo "bare Qt window" ;;
     text) echo "Qt window with a label" ;;
