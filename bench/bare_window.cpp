@@ -5,6 +5,8 @@
 //
 // Usage: bare_window [--text] [--tray] [TITLE]   (default title "Voxaline",
 // so one waiter fits all)
+#include "BenchMarks.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPixmap>
@@ -13,29 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
-
-// The program's own marks, in its format, so that the benchmark sets the
-// yardstick's steps beside the program's. Written here rather than linked
-// from the program's platform library, which would bring the sound server's
-// libraries into the yardstick.
-static void mark(const char *name)
-{
-    static std::FILE *file = [] {
-        const char *path = std::getenv("VOXALINE_STARTUP_MARKS");
-        return path && *path ? std::fopen(path, "ae") : nullptr;
-    }();
-    if (!file)
-        return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::fprintf(file, "%lld %s\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                 name);
-    std::fflush(file);
-}
 
 int main(int argc, char **argv)
 {

@@ -11,7 +11,13 @@
 
 #include "platform/MMSystem.h"
 #include "platform/PulseSoundOutput.h"
+#include "platform/SampleConversion.h"
+#include "platform/WavImage.h"
 #include "tests/e2e/audio/AudioRig.h"
+
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +108,167 @@ double serverCpuMs(const PulseServer &server)
     for (pid_t pid : server.soundPids())
         total += childCpuMs(pid);
     return total;
+}
+
+// The floor for a press: a bare libpulse client that, like the program, keeps
+// one connection and a corked stream made ahead, and on a press reads the
+// clip, widens it to 16 bits and hands it to the server. `writeFirst` says
+// whether it writes before it uncorks or uncorks before it writes.
+class BareClient {
+public:
+    explicit BareClient(const std::string &server)
+    {
+        m_loop = pa_threaded_mainloop_new();
+        pa_threaded_mainloop_start(m_loop);
+        pa_threaded_mainloop_lock(m_loop);
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "floor");
+        pa_context_set_state_callback(m_context, &BareClient::signal, m_loop);
+        pa_context_connect(m_context, server.c_str(), PA_CONTEXT_NOAUTOSPAWN, nullptr);
+        while (PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) &&
+               pa_context_get_state(m_context) != PA_CONTEXT_READY)
+            pa_threaded_mainloop_wait(m_loop);
+        m_ok = pa_context_get_state(m_context) == PA_CONTEXT_READY;
+        pa_threaded_mainloop_unlock(m_loop);
+        makeSpare();
+    }
+    ~BareClient()
+    {
+        pa_threaded_mainloop_stop(m_loop);
+        if (m_spare != nullptr)
+            pa_stream_unref(m_spare);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        pa_threaded_mainloop_free(m_loop);
+    }
+    BareClient(const BareClient &) = delete;
+    BareClient &operator=(const BareClient &) = delete;
+
+    bool ok() const { return m_ok && m_spare != nullptr; }
+
+    // Returns once the clip is with the server; the stream is let go after
+    // the tone and the next one made ahead (call makeSpare()).
+    bool press(const std::vector<std::byte> &image, bool writeFirst)
+    {
+        WavImage wav = parseWavImage(image.data(), image.size());
+        if (!wav.ok() || m_spare == nullptr)
+            return false;
+        std::vector<std::byte> wide;
+        std::span<const std::byte> samples = wav.samples;
+        if (wav.format.bitsPerSample == 8) {
+            wide = widenTo16(samples);
+            samples = wide;
+        }
+        pa_threaded_mainloop_lock(m_loop);
+        auto uncork = [this] {
+            if (pa_operation *op = pa_stream_cork(m_spare, 0, nullptr, nullptr))
+                pa_operation_unref(op);
+        };
+        if (!writeFirst)
+            uncork();
+        bool ok = pa_stream_write(m_spare, samples.data(), samples.size(), nullptr, 0,
+                                  PA_SEEK_RELATIVE) == 0;
+        if (writeFirst)
+            uncork();
+        m_playing = m_spare;
+        m_spare = nullptr;
+        pa_threaded_mainloop_unlock(m_loop);
+        return ok;
+    }
+
+    // Lets the last stream go and makes the next one, corked, waiting until
+    // the server has it ready.
+    void makeSpare()
+    {
+        pa_threaded_mainloop_lock(m_loop);
+        if (m_playing != nullptr) {
+            pa_stream_disconnect(m_playing);
+            pa_stream_unref(m_playing);
+            m_playing = nullptr;
+        }
+        pa_sample_spec format{PA_SAMPLE_S16LE, SinkRate, 1};
+        m_spare = pa_stream_new(m_context, "Tone", &format, nullptr);
+        pa_buffer_attr attr{};
+        attr.maxlength = std::uint32_t(-1);
+        attr.tlength = std::uint32_t(pa_usec_to_bytes(
+            pa_usec_t(std::chrono::microseconds(PulseSoundOutput::BufferTime).count()), &format));
+        attr.prebuf = std::uint32_t(pa_frame_size(&format));
+        attr.minreq = std::uint32_t(-1);
+        attr.fragsize = std::uint32_t(-1);
+        pa_stream_set_state_callback(m_spare, &BareClient::signalStream, m_loop);
+        pa_stream_connect_playback(
+            m_spare, nullptr, &attr,
+            pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED), nullptr, nullptr);
+        while (PA_STREAM_IS_GOOD(pa_stream_get_state(m_spare)) &&
+               pa_stream_get_state(m_spare) != PA_STREAM_READY)
+            pa_threaded_mainloop_wait(m_loop);
+        if (pa_stream_get_state(m_spare) != PA_STREAM_READY) {
+            pa_stream_unref(m_spare);
+            m_spare = nullptr;
+        }
+        pa_threaded_mainloop_unlock(m_loop);
+    }
+
+private:
+    static void signal(pa_context *, void *loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+    }
+    static void signalStream(pa_stream *, void *loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_spare = nullptr;
+    pa_stream *m_playing = nullptr;
+    bool m_ok = false;
+};
+
+// Call to first sample for the program and for the bare client in both
+// orders, the three taking turns press by press so that a busy machine
+// weighs on all alike; the monitor awake.
+void benchFloor(const PulseServer &server, MonitorRecorder &recorder, int rounds)
+{
+    const auto five = dtmfImage('5');
+    PulseSoundOutput program(server.address());
+    program.warmUp();
+    BareClient bare(server.address());
+    if (!bare.ok()) {
+        std::printf("floor: the bare client could not connect\n");
+        return;
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    const char *names[] = {"program: call -> first sample", "bare, write then uncork",
+                           "bare, uncork then write"};
+    std::vector<double> seen[3];
+    for (int round = 0; round < rounds; ++round) {
+        for (int who = 0; who < 3; ++who) {
+            std::size_t from = recorder.sampleCount();
+            auto call = Clock::now();
+            bool ok = who == 0 ? program.playSync(five) : bare.press(five, who == 1);
+            if (ok)
+                if (auto at = recorder.waitForSound(from, milliseconds(2000)))
+                    seen[who].push_back(Ms(recorder.arrivalTime(*at) - call).count());
+            std::this_thread::sleep_for(milliseconds(150));
+            if (who > 0)
+                bare.makeSpare();
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    }
+    std::printf("\nthe floor, %d presses each, taking turns:\n", rounds);
+    for (int who = 0; who < 3; ++who)
+        printStats(names[who], seen[who]);
+    // Against the faster of the two orders.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double p = median(seen[0]);
+    double b = std::min(median(seen[1]), median(seen[2]));
+    if (p > 0 && b > 0)
+        std::printf("%-44s %+7.2f ms (%.2fx)\n", "program against the faster bare order", p - b,
+                    p / b);
 }
 
 // One press at a time with the sink asleep before each (a recorder that does
@@ -267,6 +434,8 @@ int benchOn(ServerKind kind, int presses)
         std::this_thread::sleep_for(milliseconds(200));
     }
     printStats("no warm-up: call -> first sample", coldSeen);
+
+    benchFloor(server, recorder, 40);
 
     // The cost of a press: CPU here (both threads) and in the server, and
     // the memory left behind after many presses.
