@@ -402,36 +402,15 @@ void TBitBtn::paintContent(QPainter &painter, const QRect &rect)
                    .boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextShowMnemonic, Caption())
                    .size();
 
-    // Along the main axis: margin, picture, spacing, caption (or mirrored);
-    // across it both are centred.
-    const bool horizontal = m_layout == blGlyphLeft || m_layout == blGlyphRight;
+    // Along the main axis the picture, then the caption, the two together
+    // centred; across it each is centred.
+    const bool horizontal = m_layout == blGlyphLeft;
     const int extent = horizontal ? rect.width() : rect.height();
     const int glyphLength = horizontal ? glyph.width() : glyph.height();
     const int textLength = horizontal ? text.width() : text.height();
-    int margin = m_margin;
-    int spacing = (glyphLength == 0 || textLength == 0) ? 0 : m_spacing;
-    if (margin < 0 && spacing < 0) {
-        margin = spacing = (extent - glyphLength - textLength) / 3;
-    } else if (margin < 0) {
-        margin = (extent - glyphLength - spacing - textLength + 1) / 2;
-    } else if (spacing < 0) {
-        spacing = (extent - margin - glyphLength - textLength) / 2;
-    }
-
-    int glyphAt = 0;
-    int textAt = 0;
-    switch (m_layout) {
-    case blGlyphLeft:
-    case blGlyphTop:
-        glyphAt = margin;
-        textAt = glyphAt + glyphLength + spacing;
-        break;
-    case blGlyphRight:
-    case blGlyphBottom:
-        glyphAt = extent - margin - glyphLength;
-        textAt = glyphAt - spacing - textLength;
-        break;
-    }
+    const int spacing = (glyphLength == 0 || textLength == 0) ? 0 : m_spacing;
+    const int glyphAt = (extent - glyphLength - spacing - textLength + 1) / 2;
+    const int textAt = glyphAt + glyphLength + spacing;
     const int across = horizontal ? rect.height() : rect.width();
     auto centred = [across](int length) { return (across - length + 1) / 2; };
 

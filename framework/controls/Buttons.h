@@ -62,7 +62,7 @@ private:
     int m_modalResult = mrNone;
 };
 
-// A push button with a picture beside, above or below its caption. The
+// A push button with a picture beside or above its caption. The
 // picture is drawn transparently: every pixel of the colour of its
 // bottom-left pixel lets the face show through. A picture whose width is 2,
 // 3 or 4 times its height is a strip of that many images (normal, disabled,
@@ -83,7 +83,8 @@ public:
     // no help to show here) keeps its stock caption and picture.
     enum TBitBtnKind { bkCustom, bkHelp, bkClose };
     Q_ENUM(TBitBtnKind)
-    enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+    // The picture beside or above the caption.
+    enum TButtonLayout { blGlyphLeft, blGlyphTop };
     Q_ENUM(TButtonLayout)
 
     explicit TBitBtn(TComponent *owner = nullptr);
@@ -118,10 +119,8 @@ private:
     std::unique_ptr<TBitmap> m_glyph;
     TBitBtnKind m_kind = bkCustom;
     TButtonLayout m_layout = blGlyphLeft;
-    // Pixels between the edge and the picture (-1 centres picture and
-    // caption), and between picture and caption.
-    int m_margin = -1;
     int m_numGlyphs = 1;
+    // Pixels between picture and caption.
     int m_spacing = 4;
     // The picture with its transparent colour made see-through.
     mutable QImage m_prepared;
@@ -134,9 +133,7 @@ inline constexpr TBitBtnKind bkCustom = TBitBtn::bkCustom;
 inline constexpr TBitBtnKind bkHelp = TBitBtn::bkHelp;
 inline constexpr TBitBtnKind bkClose = TBitBtn::bkClose;
 inline constexpr TButtonLayout blGlyphLeft = TBitBtn::blGlyphLeft;
-inline constexpr TButtonLayout blGlyphRight = TBitBtn::blGlyphRight;
 inline constexpr TButtonLayout blGlyphTop = TBitBtn::blGlyphTop;
-inline constexpr TButtonLayout blGlyphBottom = TBitBtn::blGlyphBottom;
 
 // The stock picture of a kind, drawn in code, see-through around the
 // drawing; null for kinds without one.

@@ -165,8 +165,6 @@ QFont TFont::qfont() const
     font.setPixelSize(pixels);
     font.setBold(m_style & fsBold);
     font.setItalic(m_style & fsItalic);
-    font.setUnderline(m_style & fsUnderline);
-    font.setStrikeOut(m_style & fsStrikeOut);
     return font;
 }
 

@@ -21,7 +21,7 @@ class TFont : public QObject, public TPersistent {
     // Points at the layout density; derived from Height, so never stored.
     Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
 public:
-    enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
+    enum TFontStyle { fsBold = 0x1, fsItalic = 0x2 };
     Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
     Q_FLAG(TFontStyles)
 
@@ -82,5 +82,3 @@ using TFontStyle = TFont::TFontStyle;
 using TFontStyles = TFont::TFontStyles;
 inline constexpr TFontStyle fsBold = TFont::fsBold;
 inline constexpr TFontStyle fsItalic = TFont::fsItalic;
-inline constexpr TFontStyle fsUnderline = TFont::fsUnderline;
-inline constexpr TFontStyle fsStrikeOut = TFont::fsStrikeOut;
