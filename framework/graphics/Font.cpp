@@ -112,16 +112,6 @@ void TFont::SetStyle(TFontStyles style)
     Changed();
 }
 
-int TFont::Size() const
-{
-    return int(std::lround(-m_height * 72.0 / PixelsPerInch));
-}
-
-void TFont::SetSize(int points)
-{
-    SetHeight(-int(std::lround(points * double(PixelsPerInch) / 72.0)));
-}
-
 void TFont::Assign(TPersistent *source)
 {
     auto *other = dynamic_cast<TFont *>(source);
