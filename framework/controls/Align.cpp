@@ -21,12 +21,8 @@ bool nearerTheEdge(const QRect &a, const QRect &b, TAlign align)
     switch (align) {
     case alTop:
         return a.top() < b.top();
-    case alBottom:
-        return a.y() + a.height() > b.y() + b.height();
     case alLeft:
         return a.left() < b.left();
-    case alRight:
-        return a.x() + a.width() > b.x() + b.width();
     default:
         return false;
     }
@@ -54,7 +50,7 @@ void AlignControls(TControl *container)
     const auto *custom = dynamic_cast<const TAlignContainer *>(container);
     QRect rest = custom ? custom->alignRect() : container->clientWidget()->rect();
 
-    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient}) {
+    for (TAlign align : {alTop, alLeft, alClient}) {
         QList<TControl *> list;
         for (int i = 0; i < container->ControlCount(); ++i) {
             TControl *c = container->Controls(i);
@@ -73,19 +69,9 @@ void AlignControls(TControl *container)
                 place(c, QRect(rest.left(), rest.top(), rest.width(), r.height()));
                 rest.setTop(rest.top() + r.height());
                 break;
-            case alBottom:
-                place(c, QRect(rest.left(), rest.y() + rest.height() - r.height(), rest.width(),
-                               r.height()));
-                rest.setHeight(rest.height() - r.height());
-                break;
             case alLeft:
                 place(c, QRect(rest.left(), rest.top(), r.width(), rest.height()));
                 rest.setLeft(rest.left() + r.width());
-                break;
-            case alRight:
-                place(c, QRect(rest.x() + rest.width() - r.width(), rest.top(), r.width(),
-                               rest.height()));
-                rest.setWidth(rest.width() - r.width());
                 break;
             default:
                 place(c, QRect(rest.topLeft(),

@@ -5,20 +5,19 @@
 
 class TControl;
 
-// Where a control sits in its container: stuck to one edge at its own
-// thickness, filling what the others leave, or where it was put.
+// Where a control sits in its container: stuck to its top or left edge at
+// its own thickness, filling what the others leave, or where it was put.
+// (The program's windows stick nothing to the bottom or right edge.)
 namespace Controls {
 Q_NAMESPACE
-enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+enum TAlign { alNone, alTop, alLeft, alClient };
 Q_ENUM_NS(TAlign)
 } // namespace Controls
 
 using TAlign = Controls::TAlign;
 inline constexpr TAlign alNone = Controls::alNone;
 inline constexpr TAlign alTop = Controls::alTop;
-inline constexpr TAlign alBottom = Controls::alBottom;
 inline constexpr TAlign alLeft = Controls::alLeft;
-inline constexpr TAlign alRight = Controls::alRight;
 inline constexpr TAlign alClient = Controls::alClient;
 
 // The side of a control that can be aligned.
@@ -43,7 +42,7 @@ public:
 };
 
 // Lays out the visible aligned controls of container: first those at the
-// top, then bottom, left, right, and last the ones that fill the rest. Among
+// top, then those at the left, and last the ones that fill the rest. Among
 // controls on the same edge the one placed nearer that edge goes first; ties
 // keep creation order. Controls that change size lay out their own controls
 // in turn. Nothing happens while the container is still being loaded.

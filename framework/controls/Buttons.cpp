@@ -11,10 +11,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
-#include <QtMath>
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -85,27 +83,11 @@ struct StockPicture {
     std::vector<Mark> marks;
 };
 
-constexpr QRgb Black = 0xFF000000, Navy = 0xFF000080, Green = 0xFF008000, Maroon = 0xFF800000,
-               Olive = 0xFF808000, Red = 0xFFC00000, Yellow = 0xFFFFFF00;
-
-// The points of an arc around centre, at every 15 degrees from one angle to
-// another (clockwise from three o'clock, as the screen's y runs down).
-QPolygon arcPoints(QPoint centre, int radius, int fromDegrees, int toDegrees)
-{
-    QPolygon points;
-    for (int d = fromDegrees; d <= toDegrees; d += 15) {
-        const double a = qDegreesToRadians(double(d));
-        points << centre + QPoint(qRound(radius * std::cos(a)), qRound(radius * std::sin(a)));
-    }
-    return points;
-}
+constexpr QRgb Black = 0xFF000000, Navy = 0xFF000080, Olive = 0xFF808000, Yellow = 0xFFFFFF00;
 
 const std::vector<StockPicture> &stockPictures()
 {
     static const std::vector<StockPicture> pictures{
-        {{bkOK, bkYes, bkAll}, {{Green, 3, 0, {{3, 9}, {7, 13}, {14, 4}}}}}, // a tick
-        {{bkCancel, bkNo, bkAbort},
-         {{Red, 3, 0, {{4, 4}, {13, 13}}}, {Red, 3, 0, {{13, 4}, {4, 13}}}}}, // a cross
         // An open door in its frame, light falling through it.
         {{bkClose},
          {
@@ -119,12 +101,6 @@ const std::vector<StockPicture> &stockPictures()
         {{bkHelp},
          {{Navy, 3, 0, {{5, 5}, {7, 3}, {11, 3}, {13, 5}, {13, 7}, {9, 10}, {9, 11}}},
           {Navy, 3, 0, {{9, 15}}}}},
-        // A round arrow turning clockwise: the circle open at the top right,
-        // its head at the top pointing on.
-        {{bkRetry},
-         {{Green, 2, 0, arcPoints({9, 10}, 6, 15, 270)}, {0, 1, Green, {{9, 0}, {14, 4}, {9, 8}}}}},
-        // An exclamation mark: its stroke, and the dot below.
-        {{bkIgnore}, {{Maroon, 3, 0, {{9, 3}, {9, 11}}}, {Maroon, 3, 0, {{9, 15}}}}},
     };
     return pictures;
 }
@@ -151,24 +127,7 @@ QImage drawStock(const StockPicture &picture)
     return image;
 }
 
-struct KindInfo {
-    const char *caption;
-    int modalResult;
-};
-
-constexpr std::array<KindInfo, 11> kindInfo{{
-    {"", mrNone},
-    {"OK", mrOk},
-    {"Cancel", mrCancel},
-    {"&Help", mrNone},
-    {"&Yes", mrYes},
-    {"&No", mrNo},
-    {"&Close", mrNone},
-    {"Abort", mrAbort},
-    {"&Retry", mrRetry},
-    {"&Ignore", mrIgnore},
-    {"&All", mrAll},
-}};
+constexpr std::array<const char *, 3> kindCaptions{"", "&Help", "&Close"};
 
 } // namespace
 
@@ -355,13 +314,10 @@ void TBitBtn::SetKind(TBitBtnKind kind)
     if (kind == m_kind)
         return;
     if (kind != bkCustom) {
-        SetDefault(kind == bkOK || kind == bkYes);
-        SetCancel(kind == bkCancel || kind == bkNo);
         // A layout that sets the kind has stored a caption only when it
         // differs from the stock one.
         if (!isLoading() || Caption().isEmpty())
             SetCaption(kindCaption(kind));
-        SetModalResult(kindInfo[kind].modalResult);
     }
     m_kind = kind;
     m_preparedValid = false;
@@ -376,30 +332,12 @@ void TBitBtn::SetLayout(TButtonLayout layout)
     update();
 }
 
-void TBitBtn::SetMargin(int margin)
-{
-    margin = std::max(-1, margin);
-    if (margin == m_margin)
-        return;
-    m_margin = margin;
-    update();
-}
-
 void TBitBtn::SetNumGlyphs(int count)
 {
     count = std::clamp(count, 1, 4);
     if (count == m_numGlyphs)
         return;
     m_numGlyphs = count;
-    update();
-}
-
-void TBitBtn::SetSpacing(int spacing)
-{
-    spacing = std::max(-1, spacing);
-    if (spacing == m_spacing)
-        return;
-    m_spacing = spacing;
     update();
 }
 
@@ -416,7 +354,7 @@ void TBitBtn::Click()
 
 QString TBitBtn::kindCaption(TBitBtnKind kind)
 {
-    return QString::fromLatin1(kindInfo[kind].caption);
+    return QString::fromLatin1(kindCaptions[kind]);
 }
 
 void TBitBtn::glyphChanged()
@@ -464,36 +402,15 @@ void TBitBtn::paintContent(QPainter &painter, const QRect &rect)
                    .boundingRect(QRect(0, 0, rect.width(), 0), Qt::TextShowMnemonic, Caption())
                    .size();
 
-    // Along the main axis: margin, picture, spacing, caption (or mirrored);
-    // across it both are centred.
-    const bool horizontal = m_layout == blGlyphLeft || m_layout == blGlyphRight;
+    // Along the main axis the picture, then the caption, the two together
+    // centred; across it each is centred.
+    const bool horizontal = m_layout == blGlyphLeft;
     const int extent = horizontal ? rect.width() : rect.height();
     const int glyphLength = horizontal ? glyph.width() : glyph.height();
     const int textLength = horizontal ? text.width() : text.height();
-    int margin = m_margin;
-    int spacing = (glyphLength == 0 || textLength == 0) ? 0 : m_spacing;
-    if (margin < 0 && spacing < 0) {
-        margin = spacing = (extent - glyphLength - textLength) / 3;
-    } else if (margin < 0) {
-        margin = (extent - glyphLength - spacing - textLength + 1) / 2;
-    } else if (spacing < 0) {
-        spacing = (extent - margin - glyphLength - textLength) / 2;
-    }
-
-    int glyphAt = 0;
-    int textAt = 0;
-    switch (m_layout) {
-    case blGlyphLeft:
-    case blGlyphTop:
-        glyphAt = margin;
-        textAt = glyphAt + glyphLength + spacing;
-        break;
-    case blGlyphRight:
-    case blGlyphBottom:
-        glyphAt = extent - margin - glyphLength;
-        textAt = glyphAt - spacing - textLength;
-        break;
-    }
+    const int spacing = (glyphLength == 0 || textLength == 0) ? 0 : m_spacing;
+    const int glyphAt = (extent - glyphLength - spacing - textLength + 1) / 2;
+    const int textAt = glyphAt + glyphLength + spacing;
     const int across = horizontal ? rect.height() : rect.width();
     auto centred = [across](int length) { return (across - length + 1) / 2; };
 

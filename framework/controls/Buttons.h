@@ -22,14 +22,13 @@ class TButton : public QPushButton, public TControl {
     VOX_CONTROL_PROPERTIES
     VOX_WINCONTROL_PROPERTIES
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
-    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
 public:
     explicit TButton(TComponent *owner = nullptr);
     ~TButton() override;
 
-    // Escape anywhere in the window presses it.
+    // Escape anywhere in the window presses it. Set in code only: no layout
+    // of the program has a cancel or default button.
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool cancel);
     // Enter presses it while no other button has the focus.
@@ -63,13 +62,13 @@ private:
     int m_modalResult = mrNone;
 };
 
-// A push button with a picture beside, above or below its caption. The
+// A push button with a picture beside or above its caption. The
 // picture is drawn transparently: every pixel of the colour of its
 // bottom-left pixel lets the face show through. A picture whose width is 2,
 // 3 or 4 times its height is a strip of that many images (normal, disabled,
 // pressed, held down); otherwise it is one image and the disabled look is
-// derived from it. A stock kind brings its own caption, modal result and
-// picture; a Close button closes its window instead of anything else.
+// derived from it. A stock kind brings its own caption and picture; a Close
+// button closes its window instead of anything else.
 class TBitBtn : public TButton {
     Q_OBJECT
     // The meta-object code needs the complete picture type of Glyph.
@@ -77,25 +76,15 @@ class TBitBtn : public TButton {
     Q_PROPERTY(TBitmap *Glyph READ Glyph WRITE SetGlyph)
     Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
     Q_PROPERTY(TButtonLayout Layout READ Layout WRITE SetLayout)
-    Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
-    Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
 public:
-    enum TBitBtnKind {
-        bkCustom,
-        bkOK,
-        bkCancel,
-        bkHelp,
-        bkYes,
-        bkNo,
-        bkClose,
-        bkAbort,
-        bkRetry,
-        bkIgnore,
-        bkAll
-    };
+    // The kinds the program's buttons are described with: its keys are
+    // custom, the About window's is a Close button; a Help button (which has
+    // no help to show here) keeps its stock caption and picture.
+    enum TBitBtnKind { bkCustom, bkHelp, bkClose };
     Q_ENUM(TBitBtnKind)
-    enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+    // The picture beside or above the caption.
+    enum TButtonLayout { blGlyphLeft, blGlyphTop };
     Q_ENUM(TButtonLayout)
 
     explicit TBitBtn(TComponent *owner = nullptr);
@@ -108,15 +97,9 @@ public:
     void SetKind(TBitBtnKind kind);
     TButtonLayout Layout() const { return m_layout; }
     void SetLayout(TButtonLayout layout);
-    // Pixels between the edge and the picture; -1 centres picture and caption.
-    int Margin() const { return m_margin; }
-    void SetMargin(int margin);
     // 1 to 4.
     int NumGlyphs() const { return m_numGlyphs; }
     void SetNumGlyphs(int count);
-    // Pixels between picture and caption.
-    int Spacing() const { return m_spacing; }
-    void SetSpacing(int spacing);
 
     // A Close button closes its window; otherwise the plain button's press.
     void Click() override;
@@ -136,8 +119,8 @@ private:
     std::unique_ptr<TBitmap> m_glyph;
     TBitBtnKind m_kind = bkCustom;
     TButtonLayout m_layout = blGlyphLeft;
-    int m_margin = -1;
     int m_numGlyphs = 1;
+    // Pixels between picture and caption.
     int m_spacing = 4;
     // The picture with its transparent colour made see-through.
     mutable QImage m_prepared;
@@ -147,20 +130,10 @@ private:
 using TBitBtnKind = TBitBtn::TBitBtnKind;
 using TButtonLayout = TBitBtn::TButtonLayout;
 inline constexpr TBitBtnKind bkCustom = TBitBtn::bkCustom;
-inline constexpr TBitBtnKind bkOK = TBitBtn::bkOK;
-inline constexpr TBitBtnKind bkCancel = TBitBtn::bkCancel;
 inline constexpr TBitBtnKind bkHelp = TBitBtn::bkHelp;
-inline constexpr TBitBtnKind bkYes = TBitBtn::bkYes;
-inline constexpr TBitBtnKind bkNo = TBitBtn::bkNo;
 inline constexpr TBitBtnKind bkClose = TBitBtn::bkClose;
-inline constexpr TBitBtnKind bkAbort = TBitBtn::bkAbort;
-inline constexpr TBitBtnKind bkRetry = TBitBtn::bkRetry;
-inline constexpr TBitBtnKind bkIgnore = TBitBtn::bkIgnore;
-inline constexpr TBitBtnKind bkAll = TBitBtn::bkAll;
 inline constexpr TButtonLayout blGlyphLeft = TBitBtn::blGlyphLeft;
-inline constexpr TButtonLayout blGlyphRight = TBitBtn::blGlyphRight;
 inline constexpr TButtonLayout blGlyphTop = TBitBtn::blGlyphTop;
-inline constexpr TButtonLayout blGlyphBottom = TBitBtn::blGlyphBottom;
 
 // The stock picture of a kind, drawn in code, see-through around the
 // drawing; null for kinds without one.

@@ -173,13 +173,6 @@ void TControl::SetParentFont(bool parentFont)
         followParentFont();
 }
 
-void TControl::SetHint(const QString &hint)
-{
-    if (hint == m_hint)
-        return;
-    m_hint = hint;
-}
-
 void TControl::SetTabOrder(int order)
 {
     if (isLoading()) {

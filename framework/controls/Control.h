@@ -125,10 +125,6 @@ public:
     bool ParentFont() const { return m_parentFont; }
     void SetParentFont(bool parentFont);
 
-    // Kept for layouts; nothing shows it.
-    const QString &Hint() const { return m_hint; }
-    void SetHint(const QString &hint);
-
     // The position among the parent's windowed controls; -1 without parent.
     // While a layout is read the value is kept as given and settled when the
     // whole layout is in (Loaded).
@@ -197,7 +193,6 @@ private:
     QList<TControl *> m_controls;
     std::unique_ptr<TFont> m_font;
     QString m_text;
-    QString m_hint;
     QPointer<QWidget> m_presentedAs;
     int m_tabOrder = -1;
     bool m_tabStop = false;
@@ -214,16 +209,11 @@ private:
     Q_PROPERTY(int Top READ Top WRITE SetTop)                                                      \
     Q_PROPERTY(int Width READ Width WRITE SetWidth)                                                \
     Q_PROPERTY(int Height READ Height WRITE SetHeight)                                             \
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)                                         \
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)                                         \
     Q_PROPERTY(TFont *Font READ Font WRITE SetFont)                                                \
-    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)                                \
-    Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
 
 // Those of windowed controls.
-#define VOX_WINCONTROL_PROPERTIES                                                                  \
-    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)                                       \
-    Q_PROPERTY(bool TabStop READ TabStop WRITE SetTabStop)
+#define VOX_WINCONTROL_PROPERTIES Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
 
 // A container for other controls, and the base of panels and windows. As a
 // window (no parent widget) it runs the window's keyboard routes: Tab through

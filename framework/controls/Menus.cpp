@@ -24,24 +24,6 @@ void TMenuItem::SetCaption(const QString &caption)
         m_caption = caption;
 }
 
-void TMenuItem::SetChecked(bool checked)
-{
-    if (checked != m_checked)
-        m_checked = checked;
-}
-
-void TMenuItem::SetEnabled(bool enabled)
-{
-    if (enabled != m_enabled)
-        m_enabled = enabled;
-}
-
-void TMenuItem::SetVisible(bool visible)
-{
-    if (visible != m_visible)
-        m_visible = visible;
-}
-
 void TMenuItem::Add(TMenuItem *item)
 {
     if (!item || item == this)
@@ -105,34 +87,22 @@ TPopupMenu::~TPopupMenu()
     delete m_open.data();
 }
 
-void TPopupMenu::SetAlignment(TPopupAlignment alignment)
-{
-    if (alignment != m_alignment)
-        m_alignment = alignment;
-}
-
 namespace {
 
 void addItems(QMenu *menu, const TMenuItem *parent)
 {
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem *item = parent->Items(i);
-        if (!item->Visible())
-            continue;
         if (item->isSeparator()) {
             menu->addSeparator();
             continue;
         }
         if (item->Count() > 0) {
             QMenu *sub = menu->addMenu(item->Caption());
-            sub->setEnabled(item->Enabled());
             addItems(sub, item);
             continue;
         }
         QAction *action = menu->addAction(item->Caption());
-        action->setEnabled(item->Enabled());
-        action->setCheckable(item->Checked());
-        action->setChecked(item->Checked());
         QObject::connect(action, &QAction::triggered, item,
                          [item] { guarded(item, [item] { item->Click(); }); });
     }
@@ -155,13 +125,7 @@ void TPopupMenu::Popup(int x, int y)
     addItems(menu, m_items);
     m_open = menu;
 
-    QPoint at(x, y);
-    const int width = menu->sizeHint().width();
-    if (m_alignment == paRight)
-        at.rx() -= width;
-    else if (m_alignment == paCenter)
-        at.rx() -= width / 2;
-    menu->popup(at);
+    menu->popup(QPoint(x, y));
 }
 
 void TPopupMenu::GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root)

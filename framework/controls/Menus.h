@@ -17,9 +17,6 @@ class TPopupMenu;
 class TMenuItem : public QObject, public TComponent {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
 public:
     explicit TMenuItem(TComponent *owner = nullptr);
     ~TMenuItem() override;
@@ -27,12 +24,6 @@ public:
 
     const QString &Caption() const { return m_caption; }
     void SetCaption(const QString &caption);
-    bool Checked() const { return m_checked; }
-    void SetChecked(bool checked);
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool enabled);
-    bool Visible() const { return m_visible; }
-    void SetVisible(bool visible);
     bool isSeparator() const { return m_caption == QLatin1String("-"); }
 
     int Count() const { return int(m_items.size()); }
@@ -56,9 +47,6 @@ private:
     friend class TPopupMenu;
 
     QString m_caption;
-    bool m_checked = false;
-    bool m_enabled = true;
-    bool m_visible = true;
     TMenuItem *m_parent = nullptr;
     QList<TMenuItem *> m_items;
     TPopupMenu *m_menu = nullptr; // set on a menu's own top item
@@ -68,23 +56,16 @@ private:
 // that item's OnClick as the menu closes.
 class TPopupMenu : public QObject, public TComponent {
     Q_OBJECT
-    Q_PROPERTY(TPopupAlignment Alignment READ Alignment WRITE SetAlignment)
 public:
-    // Which of the menu's corners lies at the point: its top-left, top-right
-    // or the middle of its top edge.
-    enum TPopupAlignment { paLeft, paRight, paCenter };
-    Q_ENUM(TPopupAlignment)
-
     explicit TPopupMenu(TComponent *owner = nullptr);
     ~TPopupMenu() override;
     QObject *object() override { return this; }
 
-    TPopupAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TPopupAlignment alignment);
     // The menu's own top item, whose items are the menu's.
     TMenuItem *Items() const { return m_items; }
 
-    // Opens the menu at (x, y) in screen coordinates and returns at once.
+    // Opens the menu with its top-left corner at (x, y) in screen coordinates
+    // and returns at once.
     // A menu still open from before closes first.
     void Popup(int x, int y);
     // The menu on the screen, while it is open.
@@ -97,11 +78,5 @@ public:
 
 private:
     TMenuItem *m_items;
-    TPopupAlignment m_alignment = paLeft;
     QPointer<QMenu> m_open;
 };
-
-using TPopupAlignment = TPopupMenu::TPopupAlignment;
-inline constexpr TPopupAlignment paLeft = TPopupMenu::paLeft;
-inline constexpr TPopupAlignment paRight = TPopupMenu::paRight;
-inline constexpr TPopupAlignment paCenter = TPopupMenu::paCenter;

@@ -7,6 +7,15 @@
 #include <QPainter>
 #include <algorithm>
 
+namespace {
+
+// Every panel has a raised outer bevel, and bevels one pixel wide: only the
+// inner bevel differs from panel to panel.
+constexpr TBevelCut outerBevel = bvRaised;
+constexpr int bevelWidth = 1;
+
+} // namespace
+
 TPanel::TPanel(TComponent *owner) : TWinControl(owner)
 {
     SetBounds(0, 0, 185, 41);
@@ -22,38 +31,11 @@ void TPanel::SetAlign(TAlign align)
     realignParent(this);
 }
 
-void TPanel::SetAlignment(TAlignment alignment)
-{
-    if (alignment == m_alignment)
-        return;
-    m_alignment = alignment;
-    update();
-}
-
 void TPanel::SetBevelInner(TBevelCut bevel)
 {
     if (bevel == m_bevelInner)
         return;
     m_bevelInner = bevel;
-    realign();
-    update();
-}
-
-void TPanel::SetBevelOuter(TBevelCut bevel)
-{
-    if (bevel == m_bevelOuter)
-        return;
-    m_bevelOuter = bevel;
-    realign();
-    update();
-}
-
-void TPanel::SetBevelWidth(int width)
-{
-    width = std::max(1, width);
-    if (width == m_bevelWidth)
-        return;
-    m_bevelWidth = width;
     realign();
     update();
 }
@@ -93,11 +75,9 @@ void TPanel::Loaded()
 
 QRect TPanel::alignRect() const
 {
-    int inset = m_borderWidth;
-    if (m_bevelOuter != bvNone)
-        inset += m_bevelWidth;
+    int inset = m_borderWidth + bevelWidth;
     if (m_bevelInner != bvNone)
-        inset += m_bevelWidth;
+        inset += bevelWidth;
     return rect().adjusted(inset, inset, -inset, -inset);
 }
 
@@ -124,28 +104,25 @@ void TPanel::paintEvent(QPaintEvent *)
     const QColor shadow = ColorToQColor(clBtnShadow);
     auto bevel = [&](QRect &r, TBevelCut cut) {
         if (cut == bvRaised)
-            frame3D(painter, r, light, shadow, m_bevelWidth);
+            frame3D(painter, r, light, shadow, bevelWidth);
         else if (cut == bvLowered)
-            frame3D(painter, r, shadow, light, m_bevelWidth);
+            frame3D(painter, r, shadow, light, bevelWidth);
     };
 
     QRect r = rect();
     painter.fillRect(r, face);
-    bevel(r, m_bevelOuter);
+    bevel(r, outerBevel);
     r.adjust(m_borderWidth, m_borderWidth, -m_borderWidth, -m_borderWidth);
     bevel(r, m_bevelInner);
 
     if (Caption().isEmpty())
         return;
-    // One line high, centred from top to bottom within the bevels.
+    // One line high, centred both ways within the bevels.
     markStartupOnce("first text measured");
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height();
     const QRect line(r.left(), r.top() + (r.height() - lineHeight) / 2, r.width(), lineHeight);
-    int flags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    flags |= m_alignment == taLeftJustify    ? Qt::AlignLeft
-             : m_alignment == taRightJustify ? Qt::AlignRight
-                                             : Qt::AlignHCenter;
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
     painter.setFont(font());
     painter.setPen(Font()->qcolor());
     painter.drawText(line, flags, Caption());

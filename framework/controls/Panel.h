@@ -5,40 +5,28 @@
 
 class QPainter;
 
-// A raised (or lowered) area that groups controls: an outer bevel, a border
-// of the face colour, an inner bevel, and its caption centred inside. The
+// A raised area that groups controls: a raised outer bevel, a border of the
+// face colour, an inner bevel (none, raised or lowered), each bevel one pixel
+// wide, and its caption centred inside. The
 // controls on it are clipped to its area. Not a tab stop itself; its
 // controls take part in the window's tab order in the panel's place.
 class TPanel : public TWinControl, public TAlignable, public TAlignContainer {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(Controls::TAlign Align READ Align WRITE SetAlign)
-    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
-    Q_PROPERTY(TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
-    Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
     Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
 public:
     enum TBevelCut { bvNone, bvLowered, bvRaised };
     Q_ENUM(TBevelCut)
-    enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-    Q_ENUM(TAlignment)
 
     explicit TPanel(TComponent *owner = nullptr);
     ~TPanel() override;
 
     TAlign Align() const override { return m_align; }
     void SetAlign(TAlign align);
-    // Where the caption sits across the panel.
-    TAlignment Alignment() const { return m_alignment; }
-    void SetAlignment(TAlignment alignment);
     TBevelCut BevelInner() const { return m_bevelInner; }
     void SetBevelInner(TBevelCut bevel);
-    TBevelCut BevelOuter() const { return m_bevelOuter; }
-    void SetBevelOuter(TBevelCut bevel);
-    // Of each bevel, in pixels.
-    int BevelWidth() const { return m_bevelWidth; }
-    void SetBevelWidth(int width);
     // The face-coloured band between the two bevels.
     int BorderWidth() const { return m_borderWidth; }
     void SetBorderWidth(int width);
@@ -64,18 +52,11 @@ private:
     void realign();
 
     TAlign m_align = alNone;
-    TAlignment m_alignment = taCenter;
     TBevelCut m_bevelInner = bvNone;
-    TBevelCut m_bevelOuter = bvRaised;
-    int m_bevelWidth = 1;
     int m_borderWidth = 0;
 };
 
 using TBevelCut = TPanel::TBevelCut;
-using TAlignment = TPanel::TAlignment;
 inline constexpr TBevelCut bvNone = TPanel::bvNone;
 inline constexpr TBevelCut bvLowered = TPanel::bvLowered;
 inline constexpr TBevelCut bvRaised = TPanel::bvRaised;
-inline constexpr TAlignment taLeftJustify = TPanel::taLeftJustify;
-inline constexpr TAlignment taRightJustify = TPanel::taRightJustify;
-inline constexpr TAlignment taCenter = TPanel::taCenter;

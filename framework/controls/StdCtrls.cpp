@@ -17,14 +17,6 @@ TLabel::TLabel(TComponent *owner) : QWidget(nullptr), TControl(this, owner)
 
 TLabel::~TLabel() = default;
 
-void TLabel::SetAutoSize(bool autoSize)
-{
-    if (autoSize == m_autoSize)
-        return;
-    m_autoSize = autoSize;
-    adjustSize();
-}
-
 void TLabel::SetTransparent(bool transparent)
 {
     if (transparent == m_transparent)
@@ -33,18 +25,8 @@ void TLabel::SetTransparent(bool transparent)
     update();
 }
 
-void TLabel::SetShowAccelChar(bool show)
-{
-    if (show == m_showAccelChar)
-        return;
-    m_showAccelChar = show;
-    shownTextChanged();
-}
-
 QString TLabel::shownText() const
 {
-    if (!m_showAccelChar)
-        return Caption();
     // What is drawn: "&x" shows as an underlined x, "&&" as one "&".
     QString text;
     const QString &caption = Caption();
@@ -73,7 +55,7 @@ void TLabel::adjustSize()
 {
     // The stored size is the one the layout was designed with; the text in
     // this system's fonts decides once everything is read.
-    if (!m_autoSize || isLoading())
+    if (isLoading())
         return;
     const QSize s = textSize();
     SetBounds(Left(), Top(), s.width(), s.height());
@@ -86,9 +68,7 @@ void TLabel::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), ColorToQColor(clBtnFace));
     painter.setFont(font());
     painter.setPen(isEnabled() ? Font()->qcolor() : ColorToQColor(clGrayText));
-    int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine;
-    if (m_showAccelChar)
-        flags |= Qt::TextShowMnemonic;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
     painter.drawText(rect(), flags, Caption());
 }
 
@@ -151,25 +131,6 @@ void TMemo::SetReadOnly(bool readOnly)
     // Read-only text can still be selected, with the mouse and the keyboard.
     if (readOnly)
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
-
-void TMemo::SetScrollBars(TScrollStyle scrollBars)
-{
-    if (scrollBars == m_scrollBars)
-        return;
-    m_scrollBars = scrollBars;
-    const bool horizontal = scrollBars == ssHorizontal || scrollBars == ssBoth;
-    const bool vertical = scrollBars == ssVertical || scrollBars == ssBoth;
-    setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-}
-
-void TMemo::SetWordWrap(bool wordWrap)
-{
-    if (wordWrap == m_wordWrap)
-        return;
-    m_wordWrap = wordWrap;
-    setLineWrapMode(wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TMemo::SetAlign(TAlign align)

@@ -211,29 +211,11 @@ void TForm::SetIcon(TIcon *icon)
     m_icon->Assign(icon);
 }
 
-void TForm::SetKeyPreview(bool preview)
-{
-    if (preview != m_keyPreview)
-        m_keyPreview = preview;
-}
-
 void TForm::SetModalResult(int result)
 {
     m_modalResult = result;
     if (result != mrNone && m_modalLoop)
         m_modalLoop->exit(ModalLoopEnded);
-}
-
-void TForm::SetPixelsPerInch(int value)
-{
-    if (value != m_pixelsPerInch)
-        m_pixelsPerInch = value;
-}
-
-void TForm::SetTextHeight(int value)
-{
-    if (value != m_textHeight)
-        m_textHeight = value;
 }
 
 QRect TForm::BoundsRect() const

@@ -67,10 +67,7 @@ class TForm : public TWinControl, public TWindowHost {
     Q_PROPERTY(int ClientHeight READ ClientHeight WRITE SetClientHeight)
     Q_PROPERTY(TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(TIcon *Icon READ Icon WRITE SetIcon)
-    Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult STORED false)
-    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
-    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
 public:
     enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
     Q_ENUM(TFormBorderStyle)
@@ -108,20 +105,11 @@ public:
     // Owned; writing it copies the picture. Empty: the application's icon.
     TIcon *Icon() const { return m_icon.get(); }
     void SetIcon(TIcon *icon);
-    // Kept for layouts; the form takes no key events of its own.
-    bool KeyPreview() const { return m_keyPreview; }
-    void SetKeyPreview(bool preview);
     int ModalResult() const { return m_modalResult; }
     // A nonzero result ends a modal show.
     void SetModalResult(int result) override;
     // False while another form shown modally keeps this one from input.
     bool AcceptsInput() const override;
-    // The density and text height the layout was designed at; kept for
-    // layouts (one layout pixel is one device-independent pixel).
-    int PixelsPerInch() const { return m_pixelsPerInch; }
-    void SetPixelsPerInch(int value);
-    int TextHeight() const { return m_textHeight; }
-    void SetTextHeight(int value);
 
     // The form this one belongs to: the window manager is told it is
     // transient for that form's window (it stacks with it and has no taskbar
@@ -207,10 +195,7 @@ private:
     TFormBorderStyle m_borderStyle = bsSizeable;
     TBorderIcons m_borderIcons = TBorderIcons(biSystemMenu | biMinimize | biMaximize);
     TPosition m_position = poDesigned;
-    bool m_keyPreview = false;
     int m_modalResult = 0;
-    int m_pixelsPerInch = 96;
-    int m_textHeight = 13;
 
     bool m_creating = true;
     bool m_shownBefore = false;

@@ -112,16 +112,6 @@ void TFont::SetStyle(TFontStyles style)
     Changed();
 }
 
-int TFont::Size() const
-{
-    return int(std::lround(-m_height * 72.0 / PixelsPerInch));
-}
-
-void TFont::SetSize(int points)
-{
-    SetHeight(-int(std::lround(points * double(PixelsPerInch) / 72.0)));
-}
-
 void TFont::Assign(TPersistent *source)
 {
     auto *other = dynamic_cast<TFont *>(source);
@@ -165,8 +155,6 @@ QFont TFont::qfont() const
     font.setPixelSize(pixels);
     font.setBold(m_style & fsBold);
     font.setItalic(m_style & fsItalic);
-    font.setUnderline(m_style & fsUnderline);
-    font.setStrikeOut(m_style & fsStrikeOut);
     return font;
 }
 

@@ -18,15 +18,10 @@ class TFont : public QObject, public TPersistent {
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(QString Name READ Name WRITE SetName)
     Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
-    // Points at the layout density; derived from Height, so never stored.
-    Q_PROPERTY(int Size READ Size WRITE SetSize STORED false)
 public:
-    enum TFontStyle { fsBold = 0x1, fsItalic = 0x2, fsUnderline = 0x4, fsStrikeOut = 0x8 };
+    enum TFontStyle { fsBold = 0x1, fsItalic = 0x2 };
     Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
     Q_FLAG(TFontStyles)
-
-    // Layout pixels per inch: a height of -11 is 8 points.
-    static constexpr int PixelsPerInch = 96;
 
     TFont();
     ~TFont() override;
@@ -42,8 +37,6 @@ public:
     void SetName(const QString &name);
     TFontStyles Style() const { return m_style; }
     void SetStyle(TFontStyles style);
-    int Size() const;
-    void SetSize(int points);
 
     // Another font: takes over all its values, with one notification when
     // any of them differs. Anything else fails with EConvertError.
@@ -82,5 +75,3 @@ using TFontStyle = TFont::TFontStyle;
 using TFontStyles = TFont::TFontStyles;
 inline constexpr TFontStyle fsBold = TFont::fsBold;
 inline constexpr TFontStyle fsItalic = TFont::fsItalic;
-inline constexpr TFontStyle fsUnderline = TFont::fsUnderline;
-inline constexpr TFontStyle fsStrikeOut = TFont::fsStrikeOut;

@@ -139,11 +139,10 @@ TEST(Control, PublishedPropertiesAreReachableByName)
         QVariant value; // written, then read back
     };
     const Case cases[] = {
-        {"TWinControl", "Left", 7},          {"TWinControl", "TabOrder", 0},
-        {"TButton", "Caption", "&Go"},       {"TButton", "Default", true},
-        {"TButton", "ModalResult", mrOk},    {"TBitBtn", "NumGlyphs", 2},
-        {"TBitBtn", "Layout", "blGlyphTop"}, {"TBitBtn", "Kind", "bkClose"},
-        {"TBitBtn", "Visible", false},       {"TBitBtn", "ParentFont", false},
+        {"TWinControl", "Left", 7},     {"TWinControl", "TabOrder", 0},
+        {"TButton", "Caption", "&Go"},  {"TButton", "ModalResult", mrOk},
+        {"TBitBtn", "NumGlyphs", 2},    {"TBitBtn", "Layout", "blGlyphTop"},
+        {"TBitBtn", "Kind", "bkClose"}, {"TBitBtn", "ParentFont", false},
     };
     TTestWindow window;
     for (const Case &c : cases) {

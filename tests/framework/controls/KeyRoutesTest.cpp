@@ -330,12 +330,14 @@ TEST(KeyRoutes, CloseKindClosesTheWindowInsteadOfAnythingElse)
     EXPECT_TRUE(w.modalResults.empty());
     EXPECT_EQ(keys.total(), 0) << "no click handler after closing";
 
-    // Any other kind hands its modal result to the window before OnClick.
-    TBitBtn *ok = keys.button(&w, &w, "ok", "", {0, 30, 60, 25});
-    ok->SetKind(bkOK);
+    // Any other kind (Help, with no help to show) hands its modal result to
+    // the window before OnClick.
+    TBitBtn *help = keys.button(&w, &w, "help", "", {0, 30, 60, 25});
+    help->SetKind(bkHelp);
+    help->SetModalResult(mrOk);
     std::vector<int> seenByHandler;
-    ok->OnClick.set([&](QObject *) { seenByHandler = w.modalResults; });
-    ok->click();
+    help->OnClick.set([&](QObject *) { seenByHandler = w.modalResults; });
+    help->click();
     EXPECT_EQ(seenByHandler, std::vector<int>{mrOk});
 
     // A window that is no form: the Close button is a plain button.

@@ -43,11 +43,6 @@ TEST(Label, SizedToItsTextAndNoTabStop)
     label->Font()->SetHeight(-19);
     EXPECT_EQ(label->height(), QFontMetrics(label->font()).height()) << "follows its font";
 
-    const QSize before = label->size();
-    label->SetAutoSize(false);
-    label->SetCaption(QStringLiteral("a much longer caption"));
-    EXPECT_EQ(label->size(), before);
-
     EXPECT_TRUE(panel.tabList().isEmpty());
     EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
 }
@@ -61,7 +56,6 @@ TEST(Memo, LinesAreTheTextSplitAtLineBreaks)
     EXPECT_EQ(memo.Lines(), lines);
     memo.SetLines({});
     EXPECT_TRUE(memo.Lines().isEmpty());
-    EXPECT_TRUE(memo.WordWrap());
     EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
