@@ -52,8 +52,11 @@ bool isUserInput(QEvent::Type type)
 // when it opened take no input: what the mouse and keyboard do to them is
 // dropped, and a click on one brings the modal form forward. They keep
 // their look and their focused controls. Every other window (the tray
-// icon's, menus, message boxes) goes on working, as Qt's own application
-// modality would not allow.
+// icon's, menus, message boxes) goes on working. Qt's own modality does not
+// give both: application modality drops the clicks on the tray icon's
+// window too, and window modality, which spares it, marks the window modal
+// to the window manager, so that mutter attaches it to the form it belongs
+// to, centred on that form, wherever it was put.
 class TForm::ModalBlocker : public QObject {
 public:
     explicit ModalBlocker(TForm *modal) : m_modal(modal)
