@@ -1,6 +1,6 @@
 #include "app/SettingsWindow.h"
 
-#include "app/Dialler.h"
+#include "app/KeypadDialler.h"
 #include "app/ToneChoice.h"
 #include "app/mainU.h"
 #include "platform/SoundOutput.h"

@@ -1,7 +1,7 @@
 #include "app/ToneChoice.h"
 
-#include "app/Dialler.h"
-#include "app/Dialling.h"
+#include "app/KeypadDialler.h"
+#include "app/WavFile.h"
 #include "framework/core/MemoryStream.h"
 #include "platform/SoundOutput.h"
 #include "sound/Sndbtn.h"

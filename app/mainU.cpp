@@ -1,6 +1,6 @@
 #include "app/mainU.h"
-#include "app/Dialler.h"
 #include "app/Installed.h"
+#include "app/KeypadDialler.h"
 #include "app/SettingsWindow.h"
 #include "app/ToneChoice.h"
 #include "app/aboutu.h"

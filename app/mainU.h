@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Dialler.h"
+#include "app/KeypadDialler.h"
 #include "desktop/Just1_32.h"
 #include "desktop/NoTask.h"
 #include "desktop/TaskIcon.h"

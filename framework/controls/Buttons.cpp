@@ -17,7 +17,9 @@
 
 namespace {
 
-// The frame a button face keeps free of content, in pixels.
+// The frame a button face keeps free of content, in pixels. A glyph button's
+// Margin counts from inside it, as the layouts were made; a style's frame
+// width (Fusion's is 1) would move every picture and caption.
 constexpr int FrameWidth = 2;
 
 // The caption as read aloud: marks dropped, "&&" as one ampersand.
@@ -211,15 +213,18 @@ void TButton::paintEvent(QPaintEvent *)
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
     QRect content = rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+    // A pressed face moves its picture and caption as the style moves a
+    // pressed button's label (some styles do not move it at all).
     if (isDown())
-        content.translate(1, 1); // the face looks pressed in
+        content.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                          style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     paintContent(painter, content);
 
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         focus.state |= QStyle::State_KeyboardFocusChange;
-        focus.rect = rect().adjusted(4, 4, -4, -4);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }

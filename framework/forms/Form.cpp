@@ -7,14 +7,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+
+// The window itself: its layout, its published values, showing, hiding and
+// closing. Where it goes on the screen is in FormPlacement.cpp, how it is
+// shown modally in FormModality.cpp.
 
 namespace {
 
@@ -24,93 +25,7 @@ QHash<QByteArray, QByteArray> &formLayouts()
     return layouts;
 }
 
-// What a modal loop's exit code says when the form ended it; anything else
-// means the application is quitting.
-constexpr int ModalLoopEnded = 1;
-
-// What a person does to a window: input, and the close box.
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::Close:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
-
-// While a form is shown modally, the forms that were visible and enabled
-// when it opened take no input: what the mouse and keyboard do to them is
-// dropped, and a click on one brings the modal form forward. They keep
-// their look and their focused controls. Every other window (the tray
-// icon's, menus, message boxes) goes on working, as Qt's own application
-// modality would not allow.
-class TForm::ModalBlocker : public QObject {
-public:
-    explicit ModalBlocker(TForm *modal) : m_modal(modal)
-    {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *form = qobject_cast<TForm *>(w))
-                if (form != modal && form->isVisible() && form->isEnabled())
-                    m_disabled.append(form);
-        qApp->installEventFilter(this);
-        s_active.append(this);
-    }
-    ~ModalBlocker() override
-    {
-        s_active.removeOne(this);
-        qApp->removeEventFilter(this);
-    }
-
-    // Every blocker of a modal show still open, the innermost last.
-    static inline QList<ModalBlocker *> s_active;
-
-    bool disables(const QWidget *window) const
-    {
-        for (const QPointer<QWidget> &w : m_disabled)
-            if (w == window)
-                return true;
-        return false;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!isUserInput(event->type()) || !watched->isWidgetType())
-            return false;
-        if (!disables(static_cast<QWidget *>(watched)->window()))
-            return false;
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_modal->raise();
-            m_modal->activateWindow();
-        }
-        // A close event counts as accepted unless refused.
-        event->ignore();
-        return true;
-    }
-
-private:
-    TForm *m_modal;
-    QList<QPointer<QWidget>> m_disabled;
-};
 
 void registerFormLayout(const QByteArray &className, const QByteArray &layout)
 {
@@ -197,40 +112,9 @@ void TForm::SetPosition(TPosition position)
         m_position = position;
 }
 
-void TForm::SetPopupParent(TForm *form)
-{
-    if (form == this || form == m_popupParent)
-        return;
-    m_popupParent = form;
-    applyWindowFlags();
-    applyPopupParent();
-}
-
 void TForm::SetIcon(TIcon *icon)
 {
     m_icon->Assign(icon);
-}
-
-void TForm::SetModalResult(int result)
-{
-    m_modalResult = result;
-    if (result != mrNone && m_modalLoop)
-        m_modalLoop->exit(ModalLoopEnded);
-}
-
-QRect TForm::BoundsRect() const
-{
-    // pos() knows whether a position given before the window manager framed
-    // the window has been applied to the frame yet; frameGeometry() does not.
-    return {pos(), frameGeometry().size()};
-}
-
-void TForm::SetBounds(int left, int top, int width, int height)
-{
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    m_designedAt = QPoint(left, top);
-    move(left, top);
-    setClientSize(width - frameExtra.width(), height - frameExtra.height());
 }
 
 void TForm::SetVisible(bool visible)
@@ -302,12 +186,6 @@ void TForm::applyIcon()
         setWindowIcon(QIcon());
 }
 
-bool TForm::AcceptsInput() const
-{
-    return std::none_of(ModalBlocker::s_active.cbegin(), ModalBlocker::s_active.cend(),
-                        [this](const ModalBlocker *blocker) { return blocker->disables(this); });
-}
-
 QAccessible::Role TForm::accessibleRole() const
 {
     const bool mainForm = Application && Application->MainForm() == this;
@@ -321,146 +199,6 @@ void TForm::textChanged()
 
 // -- Showing and closing ----------------------------------------------------
 
-void TForm::centreOnScreen()
-{
-    const QScreen *screen = this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const std::optional<QMargins> margins = frameMargins();
-    const QSize outer = margins ? size().grownBy(*margins) : size();
-    const QPoint origin(area.x() + (area.width() - outer.width()) / 2,
-                        area.y() + (area.height() - outer.height()) / 2);
-    if (margins)
-        placeFrame(origin, *margins);
-    else
-        move(origin);
-}
-
-void TForm::placeDesigned()
-{
-    // Where Qt holds a hidden window is what the window system last said of
-    // it, which need not be where it was put (a native window made before
-    // its first show is reported where the server made it).
-    if (const std::optional<QMargins> margins = frameMargins())
-        placeFrame(*m_designedAt, *margins);
-    else
-        move(*m_designedAt);
-}
-
-void TForm::keepOnScreen()
-{
-    const std::optional<QMargins> margins = frameMargins();
-    const QRect frame = margins ? geometry().marginsAdded(*margins) : frameGeometry();
-    const QScreen *screen = QGuiApplication::screenAt(frame.center());
-    if (!screen)
-        screen = this->screen();
-    if (!screen)
-        return;
-    // What panels leave free; a window larger than that keeps its top-left
-    // corner (its title bar) in reach.
-    const QRect area = screen->availableGeometry();
-    const int x =
-        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
-    const int y =
-        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
-    if (QPoint(x, y) == frame.topLeft())
-        return;
-    if (margins)
-        placeFrame(QPoint(x, y), *margins);
-    else
-        move(x, y);
-}
-
-void TForm::applyPopupParent()
-{
-    QWindow *window = windowHandle();
-    if (!window)
-        return;
-    QWindow *parent = nullptr;
-    if (m_popupParent) {
-        m_popupParent->winId();
-        parent = m_popupParent->windowHandle();
-    }
-    if (window->transientParent() != parent)
-        window->setTransientParent(parent);
-}
-
-void TForm::raiseOwnedForms()
-{
-    TForm *modal = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *form = qobject_cast<TForm *>(w);
-        if (!form || form->m_popupParent != this || !form->isVisible())
-            continue;
-        form->raise();
-        if (form->m_modal)
-            modal = form;
-    }
-    // This window takes no input while a modal one is open: the focus goes
-    // where the keys are heard. Asked as the owner's showing asks (a window
-    // manager that keeps programs from taking the focus grants it), since
-    // the request may come with no event of the user's (another start of
-    // the program); and of Qt's window itself, as Qt's widget counts it as
-    // active already while its owner has the focus, and would ask nothing.
-    if (!modal)
-        return;
-    BringWindowToTop(HWND(modal->winId()));
-    if (QWindow *window = modal->windowHandle())
-        window->requestActivate();
-}
-
-std::optional<QMargins> TForm::frameMargins() const
-{
-    // Before the window is framed Qt may give a frame smaller than the window.
-    const QRect frame = frameGeometry(), client = geometry();
-    if (frame != client && frame.contains(client))
-        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                        frame.right() - client.right(), frame.bottom() - client.bottom());
-    // Qt learns of the frame only from some window managers; the others
-    // tell it on the window (the frame is the server's, in device pixels).
-    if (!internalWinId())
-        return std::nullopt;
-    const std::optional<QMargins> extents = frameExtents(HWND(internalWinId()));
-    if (!extents)
-        return std::nullopt;
-    const qreal ratio = devicePixelRatioF();
-    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
-                    qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
-}
-
-void TForm::placeFrame(QPoint frameOrigin, const QMargins &margins)
-{
-    // The client area's place, which every window manager takes as it is;
-    // a frame's place is read one way by some and another way by others.
-    setGeometry(QRect(frameOrigin + QPoint(margins.left(), margins.top()), size()));
-}
-
-void TForm::placeFrameOnce()
-{
-    if (!m_placeFrame)
-        return;
-    const std::optional<QMargins> margins = frameMargins();
-    if (!margins)
-        return;
-    // The client area was placed where the frame was meant to be. Framed in
-    // place already, it stays; elsewhere it was moved meanwhile, or Qt has
-    // a passing position (one within the frame, which some window managers
-    // report first), and it is left as it is.
-    const QPoint client = geometry().topLeft();
-    if (client - QPoint(margins->left(), margins->top()) == m_framePos) {
-        m_placeFrame = false;
-    } else if (client == m_framePos) {
-        m_placeFrame = false;
-        if (m_position == poScreenCenter)
-            centreOnScreen();
-        else
-            placeFrame(m_framePos, *margins);
-    }
-}
-
 void TForm::Show()
 {
     TControl::SetVisible(true);
@@ -470,24 +208,7 @@ void TForm::Show()
         setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible()) {
         applyPopupParent();
-        if (!m_shownBefore) {
-            if (m_position == poScreenCenter)
-                centreOnScreen();
-            else if (m_designedAt)
-                placeDesigned();
-        } else if (m_hiddenAt) {
-            setGeometry(QRect(*m_hiddenAt, size()));
-        }
-        keepOnScreen();
-        // Once the frame is known, if it is not yet: a look at a place the
-        // window manager reports before it has placed the window (a window
-        // made anew for a dialog's type is first reported at the server's
-        // origin) would move it there.
-        m_keepFrameOnScreen = !frameMargins();
-        if (!m_shownBefore) {
-            m_placeFrame = !frameMargins();
-            m_framePos = pos();
-        }
+        placeForShow();
         m_shownBefore = true;
         QWidget::show();
     } else {
@@ -514,9 +235,7 @@ void TForm::Show()
 
 void TForm::Hide()
 {
-    if (isVisible())
-        m_hiddenAt = geometry().topLeft();
-    m_placeFrame = false; // where it is now is where it comes back
+    rememberHiddenPlace();
     TControl::SetVisible(false);
     QWidget::hide();
 }
@@ -555,88 +274,6 @@ void TForm::Close()
     }
 }
 
-bool TForm::closeModal()
-{
-    TCloseAction action = caHide;
-    try {
-        OnClose(this, action);
-    } catch (...) {
-        m_modalResult = mrNone;
-        if (!Application)
-            throw;
-        Application->HandleException(this);
-        return false;
-    }
-    if (action == caNone) {
-        m_modalResult = mrNone;
-        return false;
-    }
-    if (action == caFree)
-        m_freeAfterModal = true;
-    return true;
-}
-
-int TForm::ShowModal()
-{
-    if (isVisible() || !isEnabled() || m_modal)
-        throw EInvalidOperation(QString::fromLatin1(Msg::CannotShowModal));
-
-    QPointer<QWidget> previous = QApplication::activeWindow();
-    if (!m_popupParent) {
-        auto *owner = qobject_cast<TForm *>(previous.data());
-        if (!owner && Application)
-            owner = dynamic_cast<TForm *>(Application->MainForm());
-        SetPopupParent(owner);
-    }
-    m_modal = true;
-    m_modalResult = mrNone;
-    m_freeAfterModal = false;
-    auto blocker = std::make_unique<ModalBlocker>(this);
-
-    QEventLoop loop;
-    m_modalLoop = &loop;
-    auto finish = [&] {
-        m_modalLoop = nullptr;
-        Hide();
-        // Until shown again it belongs to no window: Qt would otherwise hand
-        // the focus to its owner behind the window manager's back, which
-        // may then take it away again as it sees this window go.
-        if (QWindow *window = windowHandle())
-            window->setTransientParent(nullptr);
-        blocker.reset();
-        m_modal = false;
-        if (previous && previous != this && previous->isVisible())
-            previous->activateWindow();
-    };
-    try {
-        Show();
-        while (true) {
-            if (Application && Application->Terminated()) {
-                m_modalResult = mrCancel;
-                break;
-            }
-            if (m_modalResult != mrNone) {
-                if (closeModal())
-                    break;
-                continue;
-            }
-            if (loop.exec(QEventLoop::DialogExec) != ModalLoopEnded && m_modalResult == mrNone) {
-                // The application is quitting.
-                m_modalResult = mrCancel;
-                break;
-            }
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    const int result = m_modalResult;
-    finish();
-    if (m_freeAfterModal)
-        Release();
-    return result;
-}
-
 void TForm::GetChildren(const std::function<void(TComponent *)> &proc, TComponent *root)
 {
     TWinControl::GetChildren(proc, root);
@@ -666,11 +303,7 @@ bool TForm::event(QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
-        placeFrameOnce();
-        if (m_keepFrameOnScreen && isVisible() && frameMargins()) {
-            m_keepFrameOnScreen = false;
-            keepOnScreen();
-        }
+        settlePlacement();
         if (event->type() == QEvent::WindowActivate)
             // Activated by the window manager (a click, the keyboard) while a
             // form of its own is open: that one comes to the front with it.
@@ -680,32 +313,13 @@ bool TForm::event(QEvent *event)
             });
         break;
     case QEvent::WindowStateChange:
-        // A window manager may minimise a modal form although it offers no
-        // minimise box; with no taskbar button to come back from, the forms
-        // it disables would stay deaf. It comes straight back.
-        if (m_modal && (windowState() & Qt::WindowMinimized))
-            QTimer::singleShot(0, this, [this] {
-                if (!m_modal || !(windowState() & Qt::WindowMinimized))
-                    return;
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                show();
-                raise();
-                activateWindow();
-            });
+        if (windowState() & Qt::WindowMinimized)
+            comeBackFromMinimised();
         break;
     default:
         break;
     }
     return TWinControl::event(event);
-}
-
-bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    // Some window managers tell of the frame only after the window has
-    // been shown and has settled, with nothing else to follow.
-    if (m_placeFrame && isFrameExtentsChange(eventType, message))
-        placeFrameOnce();
-    return TWinControl::nativeEvent(eventType, message, result);
 }
 
 void TForm::closeEvent(QCloseEvent *event)

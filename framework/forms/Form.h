@@ -176,17 +176,29 @@ private:
     void applyIcon();
     void setClientSize(int width, int height);
     bool fixedSize() const;
+
+    // -- Placement (FormPlacement.cpp).
     void centreOnScreen();
     void placeDesigned();
     void keepOnScreen();
-    void applyPopupParent();
-    // The open forms that belong to this one to the front.
-    void raiseOwnedForms();
+    // Where a window shown from hidden opens.
+    void placeForShow();
+    // Where a window being hidden comes back.
+    void rememberHiddenPlace();
+    // The window moved, resized or was activated: the frame may be known now.
+    void settlePlacement();
     // The window manager's frame on each side, in Qt's pixels, once known.
     std::optional<QMargins> frameMargins() const;
     // Puts the client area where a frame at frameOrigin has it.
     void placeFrame(QPoint frameOrigin, const QMargins &margins);
     void placeFrameOnce();
+
+    // -- Modality and the forms that belong to others (FormModality.cpp).
+    void applyPopupParent();
+    // The open forms that belong to this one to the front.
+    void raiseOwnedForms();
+    // The window manager minimised the window.
+    void comeBackFromMinimised();
     // Runs OnClose at the end of a modal show; false when it keeps the window.
     bool closeModal();
     class ModalBlocker;

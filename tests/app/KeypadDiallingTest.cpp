@@ -1,5 +1,5 @@
-#include "app/Dialler.h"
-#include "app/Dialling.h"
+#include "app/KeypadDialler.h"
+#include "app/WavFile.h"
 #include "tests/app/ProgramWindows.h"
 
 #include <QClipboard>

@@ -7,10 +7,12 @@
 #include "framework/forms/Application.h"
 #include "platform/testing/RecordingSoundOutput.h"
 #include "sound/Waveplay.h"
+#include "tests/support/ScopedApplication.h"
 
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 // The real keypad and About windows, built from their stored layouts as the
 // program builds them, with the sound output replaced by a recorder.
@@ -19,7 +21,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_app = new TApplication(QStringLiteral("/usr/bin/voxaline"));
-        Application = s_app;
+        s_scoped.emplace(s_app);
         Application->SetTitle(QStringLiteral("Voxaline"));
         Application->CreateForm(frmMain);
         Application->CreateForm(frmAbout);
@@ -28,7 +30,7 @@ protected:
     {
         Application->DoneApplication();
         delete s_app;
-        Application = nullptr;
+        s_scoped.reset();
     }
 
     static QByteArray clipBytes(const TSndBitBtn *key)
@@ -99,6 +101,7 @@ protected:
     }
 
     static inline TApplication *s_app = nullptr;
+    static inline std::optional<ScopedApplication> s_scoped;
     RecordingSoundOutput m_sound;
     ScopedInstall<SoundOutput> m_installed{&m_sound};
 };

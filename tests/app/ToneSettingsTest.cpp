@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
-#include "app/Dialling.h"
+#include "app/DialText.h"
 #include "app/ToneChoice.h"
+#include "app/WavFile.h"
 #include "sound/StandardTones.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Dialling.h"
+#include "app/WavFile.h"
 #include "sound/DialTones.h"
 
 #include <QDir>

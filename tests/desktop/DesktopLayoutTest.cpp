@@ -8,6 +8,7 @@
 #include "platform/desktop/WinUser.h"
 #include "platform/desktop/testing/FakeNotificationArea.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
+#include "tests/support/ScopedApplication.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST(DesktopLayout, TheKeypadWindowsComponentsLoadAndWork)
     FakeWindowSystem desktop;
     TApplication app("/usr/bin/voxaline");
     app.SetTitle("Voxaline");
-    Application = &app;
+    const ScopedApplication scoped(&app);
     desktop.add({.id = HWND(app.Handle()->winId()), .title = "Voxaline", .own = true});
 
     TTrayForm form;
@@ -99,7 +100,6 @@ TEST(DesktopLayout, TheKeypadWindowsComponentsLoadAndWork)
     PostMessageA(window, WM_USER, 0, WM_RBUTTONUP);
     QCoreApplication::processEvents();
     EXPECT_EQ(form.log, QStringList({"dblclick TaskIcon", "rightclick TaskIcon 1 0 300 200"}));
-    Application = nullptr;
 }
 
 TEST(DesktopLayout, NewTrayIconAndHiderStoreEveryValueOfTheirOwn)

@@ -2,6 +2,7 @@
 #include "framework/forms/Application.h"
 #include "platform/desktop/WinUser.h"
 #include "platform/desktop/testing/FakeWindowSystem.h"
+#include "tests/support/ScopedApplication.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,15 +17,11 @@ constexpr HWND Own = 0x7002;
 
 class NoTaskTest : public ::testing::Test {
 protected:
-    NoTaskTest()
-    {
-        app.SetTitle("Voxaline");
-        Application = &app;
-    }
-    ~NoTaskTest() override { Application = nullptr; }
+    NoTaskTest() { app.SetTitle("Voxaline"); }
 
     FakeWindowSystem desktop;
     TApplication app{"/usr/bin/voxaline"};
+    const ScopedApplication scoped{&app};
     TNoTask noTask;
 };
 

@@ -8,6 +8,7 @@
 #include "framework/core/ClassRegistry.h"
 #include "framework/forms/Application.h"
 #include "framework/forms/Form.h"
+#include "tests/support/ScopedApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,8 +176,6 @@ struct TwoWindowApp {
         RegisterClasses<TKeypadForm, TTextForm>();
         registerFormLayout("TKeypadForm", compileLayout(KeypadLayout));
         registerFormLayout("TTextForm", compileLayout(TextLayout));
-        app = std::make_unique<TApplication>(QStringLiteral("/usr/bin/keypad"));
-        Application = app.get();
         app->SetTitle(QStringLiteral("Keypad"));
         app->errorBox = [this](const QString &title, const QString &message) {
             errors.push_back(title + QStringLiteral(": ") + message);
@@ -188,12 +187,13 @@ struct TwoWindowApp {
     {
         const bool terminated = app->Terminated();
         app.reset();
-        Application = nullptr;
         if (terminated)
             clearQuitFlag();
     }
 
-    std::unique_ptr<TApplication> app;
+    std::unique_ptr<TApplication> app =
+        std::make_unique<TApplication>(QStringLiteral("/usr/bin/keypad"));
+    ScopedApplication scoped{app.get()};
     TKeypadForm *keypad = nullptr;
     TTextForm *text = nullptr;
     std::vector<QString> errors;

@@ -1,4 +1,4 @@
-#include "app/Dialling.h"
+#include "app/WavFile.h"
 
 #include "app/ToneChoice.h"
 #include "framework/core/Exceptions.h"
@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSettings>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -178,20 +177,6 @@ int writeFile(const QByteArray &path, const QByteArray &data)
 }
 
 } // namespace
-
-QString internationalPrefix()
-{
-    const QSettings settings(QStringLiteral("voxaline"), QStringLiteral("voxaline"));
-    return settings
-        .value(QStringLiteral("dialling/internationalPrefix"),
-               QString::fromLatin1(DefaultInternationalPrefix))
-        .toString();
-}
-
-DialString readDialText(const QString &text)
-{
-    return parseDialText(text, internationalPrefix());
-}
 
 QByteArray storedKeyClip(char symbol)
 {

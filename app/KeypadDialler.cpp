@@ -1,6 +1,6 @@
-#include "app/Dialler.h"
+#include "app/KeypadDialler.h"
 
-#include "app/Dialling.h"
+#include "app/DialText.h"
 #include "framework/core/Exceptions.h"
 #include "framework/forms/Application.h"
 #include "framework/forms/Form.h"

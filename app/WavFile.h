@@ -4,18 +4,10 @@
 #include "sound/ToneSettings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-// Whole numbers for the keypad: read with the user's international prefix,
-// and written as a WAV file with the keypad's own clips.
-
-// What a leading "+" dials: the user's setting "internationalPrefix" in the
-// group [dialling] of ~/.config/voxaline/voxaline.conf (under
-// $XDG_CONFIG_HOME when set), else "00". Read only when a number is dialled.
-QString internationalPrefix();
-
-// text (a dial string or a tel: URI) read with the user's prefix.
-DialString readDialText(const QString &text);
+// A whole number written as a WAV file with the keypad's own clips.
 
 // The clip of the keypad key with that symbol, as the keypad window's stored
 // layout holds it; read from the layout without building the window, so it

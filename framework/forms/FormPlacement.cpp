@@ -1,0 +1,175 @@
+#include "framework/forms/Form.h"
+#include "platform/desktop/WinUser.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+// Where a form goes on the screen: centred or where the layout put it the
+// first time, back where it was after being hidden, kept inside its screen,
+// and placed frame and all once the window manager says how large the
+// frame is.
+
+QRect TForm::BoundsRect() const
+{
+    // pos() knows whether a position given before the window manager framed
+    // the window has been applied to the frame yet; frameGeometry() does not.
+    return {pos(), frameGeometry().size()};
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    m_designedAt = QPoint(left, top);
+    move(left, top);
+    setClientSize(width - frameExtra.width(), height - frameExtra.height());
+}
+
+void TForm::centreOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const std::optional<QMargins> margins = frameMargins();
+    const QSize outer = margins ? size().grownBy(*margins) : size();
+    const QPoint origin(area.x() + (area.width() - outer.width()) / 2,
+                        area.y() + (area.height() - outer.height()) / 2);
+    if (margins)
+        placeFrame(origin, *margins);
+    else
+        move(origin);
+}
+
+void TForm::placeDesigned()
+{
+    // Where Qt holds a hidden window is what the window system last said of
+    // it, which need not be where it was put (a native window made before
+    // its first show is reported where the server made it).
+    if (const std::optional<QMargins> margins = frameMargins())
+        placeFrame(*m_designedAt, *margins);
+    else
+        move(*m_designedAt);
+}
+
+void TForm::keepOnScreen()
+{
+    const std::optional<QMargins> margins = frameMargins();
+    const QRect frame = margins ? geometry().marginsAdded(*margins) : frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        return;
+    // What panels leave free; a window larger than that keeps its top-left
+    // corner (its title bar) in reach.
+    const QRect area = screen->availableGeometry();
+    const int x =
+        std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y =
+        std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    if (QPoint(x, y) == frame.topLeft())
+        return;
+    if (margins)
+        placeFrame(QPoint(x, y), *margins);
+    else
+        move(x, y);
+}
+
+void TForm::placeForShow()
+{
+    if (!m_shownBefore) {
+        if (m_position == poScreenCenter)
+            centreOnScreen();
+        else if (m_designedAt)
+            placeDesigned();
+    } else if (m_hiddenAt) {
+        setGeometry(QRect(*m_hiddenAt, size()));
+    }
+    keepOnScreen();
+    // Once the frame is known, if it is not yet: a look at a place the
+    // window manager reports before it has placed the window (a window
+    // made anew for a dialog's type is first reported at the server's
+    // origin) would move it there.
+    m_keepFrameOnScreen = !frameMargins();
+    if (!m_shownBefore) {
+        m_placeFrame = !frameMargins();
+        m_framePos = pos();
+    }
+}
+
+void TForm::rememberHiddenPlace()
+{
+    if (isVisible())
+        m_hiddenAt = geometry().topLeft();
+    m_placeFrame = false; // where it is now is where it comes back
+}
+
+void TForm::settlePlacement()
+{
+    placeFrameOnce();
+    if (m_keepFrameOnScreen && isVisible() && frameMargins()) {
+        m_keepFrameOnScreen = false;
+        keepOnScreen();
+    }
+}
+
+std::optional<QMargins> TForm::frameMargins() const
+{
+    // Before the window is framed Qt may give a frame smaller than the window.
+    const QRect frame = frameGeometry(), client = geometry();
+    if (frame != client && frame.contains(client))
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    // Qt learns of the frame only from some window managers; the others
+    // tell it on the window (the frame is the server's, in device pixels).
+    if (!internalWinId())
+        return std::nullopt;
+    const std::optional<QMargins> extents = frameExtents(HWND(internalWinId()));
+    if (!extents)
+        return std::nullopt;
+    const qreal ratio = devicePixelRatioF();
+    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                    qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+}
+
+void TForm::placeFrame(QPoint frameOrigin, const QMargins &margins)
+{
+    // The client area's place, which every window manager takes as it is;
+    // a frame's place is read one way by some and another way by others.
+    setGeometry(QRect(frameOrigin + QPoint(margins.left(), margins.top()), size()));
+}
+
+void TForm::placeFrameOnce()
+{
+    if (!m_placeFrame)
+        return;
+    const std::optional<QMargins> margins = frameMargins();
+    if (!margins)
+        return;
+    // The client area was placed where the frame was meant to be. Framed in
+    // place already, it stays; elsewhere it was moved meanwhile, or Qt has
+    // a passing position (one within the frame, which some window managers
+    // report first), and it is left as it is.
+    const QPoint client = geometry().topLeft();
+    if (client - QPoint(margins->left(), margins->top()) == m_framePos) {
+        m_placeFrame = false;
+    } else if (client == m_framePos) {
+        m_placeFrame = false;
+        if (m_position == poScreenCenter)
+            centreOnScreen();
+        else
+            placeFrame(m_framePos, *margins);
+    }
+}
+
+bool TForm::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // Some window managers tell of the frame only after the window has
+    // been shown and has settled, with nothing else to follow.
+    if (m_placeFrame && isFrameExtentsChange(eventType, message))
+        placeFrameOnce();
+    return TWinControl::nativeEvent(eventType, message, result);
+}
