@@ -246,6 +246,8 @@ QRect TForm::BoundsRect() const
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     const QSize frameExtra = frameGeometry().size() - geometry().size();
+    if (QPoint(left, top) != pos())
+        m_designedAt = QPoint(left, top);
     move(left, top);
     setClientSize(width - frameExtra.width(), height - frameExtra.height());
 }
@@ -444,6 +446,28 @@ void TForm::placeFrame(QPoint frameOrigin, const QMargins &margins)
     setGeometry(QRect(frameOrigin + QPoint(margins.left(), margins.top()), size()));
 }
 
+bool TForm::framedPlace() const
+{
+    // While the window manager frames a window, Qt first hears of the
+    // client's place within the frame: a window kept on the screen from
+    // there would be sent to the screen's corner.
+    const std::optional<QMargins> margins = frameMargins();
+    const QPoint client = geometry().topLeft();
+    return margins && client != QPoint() && client != QPoint(margins->left(), margins->top());
+}
+
+void TForm::placeDesigned(QPoint frameOrigin)
+{
+    // The window system may have moved the unshown window meanwhile (a
+    // configure within its frame-to-be); the designed place is what counts,
+    // and it is the frame's once the frame's size is known (asked for at
+    // creation).
+    if (const std::optional<QMargins> margins = frameMargins())
+        placeFrame(frameOrigin, *margins);
+    else
+        move(frameOrigin);
+}
+
 void TForm::placeFrameOnce()
 {
     if (!m_placeFrame)
@@ -479,11 +503,15 @@ void TForm::Show()
         if (!m_shownBefore) {
             if (m_position == poScreenCenter)
                 centreOnScreen();
+            else if (m_designedAt)
+                placeDesigned(*m_designedAt);
         } else if (m_hiddenAt) {
             setGeometry(QRect(*m_hiddenAt, size()));
         }
         keepOnScreen();
-        m_keepFrameOnScreen = true;
+        // Counted without its frame, the window is looked at again once the
+        // window manager has framed it.
+        m_keepFrameOnScreen = !frameMargins();
         if (!m_shownBefore) {
             m_placeFrame = !frameMargins();
             m_framePos = pos();
@@ -667,7 +695,7 @@ bool TForm::event(QEvent *event)
     case QEvent::Resize:
     case QEvent::WindowActivate:
         placeFrameOnce();
-        if (m_keepFrameOnScreen && isVisible() && frameMargins()) {
+        if (m_keepFrameOnScreen && !m_placeFrame && isVisible() && framedPlace()) {
             m_keepFrameOnScreen = false;
             keepOnScreen();
         }

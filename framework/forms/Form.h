@@ -198,6 +198,10 @@ private:
     // Puts the client area where a frame at frameOrigin has it.
     void placeFrame(QPoint frameOrigin, const QMargins &margins);
     void placeFrameOnce();
+    // Puts a window shown for the first time where Left and Top said.
+    void placeDesigned(QPoint frameOrigin);
+    // The frame is known and Qt has the window's place on the screen.
+    bool framedPlace() const;
     // Runs OnClose at the end of a modal show; false when it keeps the window.
     bool closeModal();
     class ModalBlocker;
@@ -217,8 +221,10 @@ private:
     // frame is: the frame goes where it belongs once that is known.
     bool m_placeFrame = false;
     QPoint m_framePos;
-    // Shown from hidden: once the frame is known, the window is kept inside
-    // the screen with it.
+    // The frame's place last given by Left and Top.
+    std::optional<QPoint> m_designedAt;
+    // Shown before its frame was known: once it is, the window is kept
+    // inside the screen with it.
     bool m_keepFrameOnScreen = false;
     QPointer<TForm> m_popupParent;
     // Where the client area stood when the window was last hidden: it comes
