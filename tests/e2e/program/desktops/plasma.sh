@@ -45,6 +45,9 @@ second_start_leaves_hidden plasma
 
 # plasmashell ends; kded's watcher stays.
 desk_kill plasmashell
+# The bus lets its names go a moment after it has ended.
+host_gone() { ! host_named; }
+wait_for 5 "plasmashell's host left the bus" host_gone
 bus_has_owner org.kde.StatusNotifierWatcher || fail "the watcher went with plasmashell"
 second_start_shows "with no plasmashell"
 hide_keypad
