@@ -1,7 +1,8 @@
 # GNOME Shell on X11 (mutter) with the AppIndicator extension, whose top bar
 # draws the program's item: the keypad starts centred, off the taskbar (and
 # so out of the overview and Alt+Tab), active; a double-click on the icon
-# shows the hidden keypad and one click opens the item's menu, whose Show
+# shows the hidden keypad and one click, or a right click, opens the item's
+# menu drawn by the shell (the program opens none of its own), whose Show
 # shows it; either way, and after Alt+F4, it comes back exactly where it
 # was, and so it does by the menu entry and its Show Voxaline run as a
 # launcher runs them; the error box of Ctrl+V (12x4) belongs to the keypad,
@@ -29,6 +30,11 @@ back_in_place "a double-click on the icon"
 hide_keypad
 icon_menu_choose 1 1 "$menu_region"
 back_in_place "Show in the menu one click opened"
+
+hide_keypad
+icon_menu_choose 1 3 "$menu_region"
+back_in_place "Show in the menu a right click opened"
+no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
 
 activate "$keypad_win"
 press alt+F4
