@@ -180,6 +180,8 @@ private:
     // -- Placement (FormPlacement.cpp).
     void centreOnScreen();
     void placeDesigned();
+    // The frame is known and Qt has the window's place on the screen.
+    bool framedPlace() const;
     void keepOnScreen();
     // Where a window shown from hidden opens.
     void placeForShow();

@@ -110,10 +110,20 @@ void TForm::rememberHiddenPlace()
 void TForm::settlePlacement()
 {
     placeFrameOnce();
-    if (m_keepFrameOnScreen && isVisible() && frameMargins()) {
+    if (m_keepFrameOnScreen && !m_placeFrame && isVisible() && framedPlace()) {
         m_keepFrameOnScreen = false;
         keepOnScreen();
     }
+}
+
+bool TForm::framedPlace() const
+{
+    // While the window manager frames a window, Qt first hears of the
+    // client's place within the frame: a window kept on the screen from
+    // there would be sent to the screen's corner.
+    const std::optional<QMargins> margins = frameMargins();
+    const QPoint client = geometry().topLeft();
+    return margins && client != QPoint() && client != QPoint(margins->left(), margins->top());
 }
 
 std::optional<QMargins> TForm::frameMargins() const

@@ -169,3 +169,86 @@ screen_settled() {
     region_shot "$VOX_OUT/settle-2.png" "$1"
     ! changed_box "$VOX_OUT/settle-1.png" "$VOX_OUT/settle-2.png" >/dev/null
 }
+
+# launcher_shows HOW [ACTION]: the keypad hidden, the menu entry's command
+# (or that of its action ACTION), run as a launcher runs it, ends with 0
+# and brings the keypad back in place, in front with the focus.
+launcher_shows() {
+    hide_keypad
+    vox_menu_launch "launch-${2:-entry}" "${2:-}"
+    vox_expect_exit_zero "$launched_pid"
+    back_in_place "$1"
+}
+launcher_forward() {
+    vox_menu_launch launch-forward
+    vox_expect_exit_zero "$launched_pid"
+}
+
+# ends_by_unload [ACTION]: `voxaline --unload` (or the menu entry's action
+# ACTION, run as a launcher does) ends with 0 once the running copy has
+# ended, with 0 too.
+ends_by_unload() {
+    if [[ -n ${1:-} ]]; then
+        vox_menu_launch unload "$1"
+    else
+        "$VOX_PROGRAM" --unload >"$VOX_OUT/unload.out" 2>"$VOX_OUT/unload.err" &
+        launched_pid=$!
+    fi
+    vox_expect_exit_zero "$launched_pid"
+    gone "$vox_pid" || fail "--unload ended before the running copy"
+    vox_expect_exit_zero
+}
+
+# error_box_owned: Ctrl+V of a number that cannot be dialled brings an error
+# box that belongs to the keypad (WM_TRANSIENT_FOR), off the taskbar, with
+# the focus; Enter closes it and the keypad has the focus again.
+error_box_owned() {
+    activate "$keypad_win"
+    clipboard_set 12x4
+    press ctrl+v
+    wait_for 5 "the error box is shown" shown_window_besides "$vox_pid" "$keypad_win"
+    local box
+    box=$(shown_window_besides "$vox_pid" "$keypad_win")
+    [[ $(transient_for "$box") == "$keypad_win" ]] ||
+        fail "the error box is transient for '$(transient_for "$box")', not the keypad $keypad_win"
+    wait_for 5 "the error box is off the taskbar" shown_off_taskbar "$box"
+    wait_for 5 "the error box has the focus" is_active "$box"
+    press Return
+    wait_for 5 "Enter closed the error box" not_shown "$box"
+    wait_for 5 "the keypad is active again" is_active "$keypad_win"
+}
+
+# about_forward ROUTE...: About open (transient for the keypad) and another
+# program's window over it, each ROUTE (a step that brings the keypad
+# forward) brings About in front of that window too, with the focus; Alt+C
+# closes it and the keypad has the focus again.
+about_forward() {
+    local route ax ay cover
+    xmessage -title cover -geometry 500x300+0+0 "another program" >/dev/null 2>&1 &
+    VOX_PIDS+=("$!")
+    wait_for 10 "the other program's window is shown" cover_window
+    cover=$(cover_window)
+    for route; do
+        activate "$keypad_win"
+        type_text a
+        wait_for 5 "About is shown" shown_off_taskbar "$about_win"
+        [[ $(transient_for "$about_win") == "$keypad_win" ]] ||
+            fail "About is transient for '$(transient_for "$about_win")', not the keypad $keypad_win"
+        read -r ax ay _ < <(geometry "$about_win")
+        xdotool windowmove --sync "$cover" $((ax - 20)) $((ay - 20)) >/dev/null 2>&1 || true
+        activate "$cover"
+        wait_for 5 "the other window is over About" stacked_above "$cover" "$about_win"
+        $route
+        wait_for 5 "$route brought About in front of the other window" stacked_above "$about_win" "$cover"
+        wait_for 5 "$route brought the keypad in front of the other window" stacked_above "$keypad_win" "$cover"
+        wait_for 5 "About has the focus after $route" is_active "$about_win"
+        press alt+c
+        wait_for 5 "Alt+C closed About after $route" unmapped "$about_win"
+        wait_for 5 "the keypad is active again after $route" is_active "$keypad_win"
+    done
+}
+cover_window() {
+    local w
+    w=$(xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n 1)
+    [[ -n $w ]] && in_client_list "$w" && echo "$w"
+}

@@ -2,7 +2,12 @@
 # keypad starts centred, off the taskbar, active; there is no icon and no
 # watcher; hidden by the Hide key, the close box or Alt+F4, it comes back by
 # a second start (which ends with exit code 0), exactly where it was and
-# with the focus. SIGTERM ends the program with 0. At 2x all the same.
+# with the focus, and so it does by the menu entry and its Show Voxaline run
+# as a launcher runs them. The error box of Ctrl+V (12x4) belongs to the
+# keypad, off the taskbar; About, covered by another window, comes forward
+# with the keypad from a launch. The entry's Unload Voxaline ends the
+# program with exit code 0. At 2x all the same, and `voxaline --unload`
+# ends it with 0.
 source "$(dirname "$0")/desktops.bash"
 
 VOX_SESSION_DISPLAY=gnome VOX_SESSION_TRAY=none desk_start
@@ -31,9 +36,14 @@ activate "$keypad_win"
 press alt+F4
 wait_for 5 "Alt+F4 hid the keypad" hidden_to_tray "$keypad_win"
 second_start_shows "after Alt+F4"
+
+launcher_shows "the menu entry"
+launcher_shows "the menu entry's Show Voxaline" show
+error_box_owned
+about_forward launcher_forward
 taskbar_watch_check
-ends_by_sigterm
+ends_by_unload unload
 
 show_by_second_start() { vox_launch shown-2x && vox_expect_exit_zero "$launched_pid"; }
 SHOW_AGAIN=show_by_second_start scaled_keypad stock-2x
-ends_by_sigterm
+ends_by_unload

@@ -2,8 +2,11 @@
 # program's item and shows its exported menu itself: the keypad starts
 # centred, off the taskbar, active; a click on the icon shows the hidden
 # keypad, and so does Show in the menu a right click opens, exactly where
-# it was, and the program opens no menu of its own; a second start leaves
-# it hidden. At 2x all the same, and Unload in the menu ends the program
+# it was, and the program opens no menu of its own; so does the menu entry
+# and its Show Voxaline run as a launcher runs them; the error box of Ctrl+V
+# (12x4) belongs to the keypad, off the taskbar; About, covered by another
+# window, comes forward with the keypad from the icon and from a launch; a
+# second start leaves it hidden; `voxaline --unload` ends it with 0. At 2x all the same, and Unload in the menu ends the program
 # with exit code 0, the item leaving the watcher.
 source "$(dirname "$0")/desktops.bash"
 
@@ -27,6 +30,12 @@ icon_menu_choose 1 3 "$menu_region"
 back_in_place "Show in the menu of a right click"
 no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
 
+launcher_shows "the menu entry"
+launcher_shows "the menu entry's Show Voxaline" show
+about_forward icon_click launcher_forward
+# Last, as the clipboard's text it needs may bring a clipboard's icon to the tray.
+error_box_owned
+
 hide_keypad
 second_start_leaves_hidden lxqt
 taskbar_watch_check
@@ -37,4 +46,10 @@ show_from_icon() { icon_spot && icon_click; }
 SHOW_AGAIN=show_from_icon scaled_keypad lxqt-2x
 icon_menu_choose 2 3 "$menu_region"
 vox_expect_exit_zero
+wait_for 5 "the item left the watcher" no_item
+
+# `voxaline --unload` ends a copy as the tray menu's Unload does.
+started_as_expected lxqt-unload
+wait_for 10 "the item is registered" has_item
+ends_by_unload
 wait_for 5 "the item left the watcher" no_item

@@ -2,12 +2,16 @@
 # item and shows its exported menu itself (it never asks the program for
 # its own): the keypad starts centred, off the taskbar, active; a click on
 # the icon shows the hidden keypad, and so does Show in the menu a right
-# click opens, exactly where it was; a second start leaves it hidden. With
+# click opens, exactly where it was, and so do the menu entry and its Show
+# Voxaline run as a launcher runs them; the error box of Ctrl+V (12x4)
+# belongs to the keypad, off the taskbar; About, covered by another window,
+# comes forward with the keypad from the icon and from a launch; a second
+# start leaves it hidden. With
 # plasmashell gone (kded keeps the watcher, which still says a host is
 # there) nothing shows the icon, and a second start shows the keypad; when
 # plasmashell comes back the item is registered again, and a second start
 # leaves the keypad hidden once more. At 2x all the same, and Unload in the
-# menu ends the program with exit code 0.
+# menu ends the program with exit code 0, and so does `voxaline --unload`.
 source "$(dirname "$0")/desktops.bash"
 
 VOX_SESSION_DISPLAY=plasma VOX_SESSION_TRAY=plasmashell desk_start
@@ -30,11 +34,20 @@ icon_menu_choose 1 3 "$menu_region"
 back_in_place "Show in the menu of a right click"
 no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
 
+launcher_shows "the menu entry"
+launcher_shows "the menu entry's Show Voxaline" show
+about_forward icon_click launcher_forward
+# Last, as the clipboard's text it needs may bring a clipboard's icon to the tray.
+error_box_owned
+
 hide_keypad
 second_start_leaves_hidden plasma
 
 # plasmashell ends; kded's watcher stays.
 desk_kill plasmashell
+# The bus lets its names go a moment after it has ended.
+host_gone() { ! host_named; }
+wait_for 5 "plasmashell's host left the bus" host_gone
 bus_has_owner org.kde.StatusNotifierWatcher || fail "the watcher went with plasmashell"
 second_start_shows "with no plasmashell"
 hide_keypad
@@ -52,4 +65,10 @@ show_from_icon() { icon_spot && icon_click; }
 SHOW_AGAIN=show_from_icon scaled_keypad plasma-2x
 icon_menu_choose 2 3 "$menu_region"
 vox_expect_exit_zero
+wait_for 5 "the item left the watcher" no_item
+
+# `voxaline --unload` ends a copy as the tray menu's Unload does.
+started_as_expected plasma-unload
+wait_for 10 "the item is registered" has_item
+ends_by_unload
 wait_for 5 "the item left the watcher" no_item
