@@ -178,8 +178,9 @@ private:
     bool fixedSize() const;
 
     // -- Placement (FormPlacement.cpp).
-    void centreOnScreen();
-    void placeDesigned();
+    // Each says whether it knew the window's frame.
+    bool centreOnScreen();
+    bool placeDesigned();
     // The frame is known and Qt has the window's place on the screen.
     bool framedPlace() const;
     void keepOnScreen();

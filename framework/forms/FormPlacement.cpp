@@ -25,13 +25,13 @@ void TForm::SetBounds(int left, int top, int width, int height)
     setClientSize(width - frameExtra.width(), height - frameExtra.height());
 }
 
-void TForm::centreOnScreen()
+bool TForm::centreOnScreen()
 {
     const QScreen *screen = this->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return false;
     const QRect area = screen->geometry();
     const std::optional<QMargins> margins = frameMargins();
     const QSize outer = margins ? size().grownBy(*margins) : size();
@@ -41,17 +41,20 @@ void TForm::centreOnScreen()
         placeFrame(origin, *margins);
     else
         move(origin);
+    return margins.has_value();
 }
 
-void TForm::placeDesigned()
+bool TForm::placeDesigned()
 {
     // Where Qt holds a hidden window is what the window system last said of
     // it, which need not be where it was put (a native window made before
     // its first show is reported where the server made it).
-    if (const std::optional<QMargins> margins = frameMargins())
+    const std::optional<QMargins> margins = frameMargins();
+    if (margins)
         placeFrame(*m_designedAt, *margins);
     else
         move(*m_designedAt);
+    return margins.has_value();
 }
 
 void TForm::keepOnScreen()
@@ -80,11 +83,15 @@ void TForm::keepOnScreen()
 
 void TForm::placeForShow()
 {
+    // Whether the window was placed knowing its frame: the frame's size may
+    // arrive from the window manager at any moment, so it is the placing's
+    // own answer that counts, not a later look.
+    bool framed = frameMargins().has_value();
     if (!m_shownBefore) {
         if (m_position == poScreenCenter)
-            centreOnScreen();
+            framed = centreOnScreen();
         else if (m_designedAt)
-            placeDesigned();
+            framed = placeDesigned();
     } else if (m_hiddenAt) {
         setGeometry(QRect(*m_hiddenAt, size()));
     }
@@ -93,9 +100,9 @@ void TForm::placeForShow()
     // window manager reports before it has placed the window (a window
     // made anew for a dialog's type is first reported at the server's
     // origin) would move it there.
-    m_keepFrameOnScreen = !frameMargins();
+    m_keepFrameOnScreen = !framed;
     if (!m_shownBefore) {
-        m_placeFrame = !frameMargins();
+        m_placeFrame = !framed;
         m_framePos = pos();
     }
 }
@@ -163,6 +170,13 @@ void TForm::placeFrameOnce()
     // place already, it stays; elsewhere it was moved meanwhile, or Qt has
     // a passing position (one within the frame, which some window managers
     // report first), and it is left as it is.
+    // Centred without the frame: centred again with it, wherever Qt has the
+    // window meanwhile (what it has heard of a window being framed may lag).
+    if (m_position == poScreenCenter) {
+        m_placeFrame = false;
+        centreOnScreen();
+        return;
+    }
     const QPoint client = geometry().topLeft();
     if (client - QPoint(margins->left(), margins->top()) == m_framePos) {
         m_placeFrame = false;
