@@ -73,23 +73,26 @@ wait_until() { # SECONDS WHAT COMMAND...
 }
 title_of() { xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+# is_tray_icon WINDOW: the window the tray takes in, which bears the program's
+# name too.
+is_tray_icon() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _KDE_NET_WM_WINDOW_TYPE_OVERRIDE; }
 # window_titled PID TITLE: the program's top-level window of that title (the
-# application's own zero-sized window shares the keypad window's title).
+# application's own zero-sized window shares the keypad window's title, and
+# so does the tray icon's).
 window_titled() {
     local w
     for w in $(xdotool search --pid "$1" 2>/dev/null); do
         [[ $(title_of "$w") == "$2" ]] || continue
+        is_tray_icon "$w" && continue
         [[ $(xwininfo -id "$w" | awk '/Width:/{print $2}') -gt 1 ]] && { echo "$w"; return 0; }
     done
     return 1
 }
-# The tray icon: a viewable window of the program, without WM_NAME, that the
-# tray took in.
+# The tray icon: a viewable window of the program that the tray took in.
 tray_icon() {
     local w
     for w in $(xdotool search --pid "$1" 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _KDE_NET_WM_WINDOW_TYPE_OVERRIDE || continue
-        [[ -z $(xprop -id "$w" -notype WM_NAME 2>/dev/null | sed -n 's/^WM_NAME = "\(.*\)"$/\1/p') ]] || continue
+        is_tray_icon "$w" || continue
         viewable "$w" && { echo "$w"; return 0; }
     done
     return 1
