@@ -195,7 +195,9 @@ ends_by_unload() {
         launched_pid=$!
     fi
     vox_expect_exit_zero "$launched_pid"
-    gone "$vox_pid" || fail "--unload ended before the running copy"
+    # It returns once the copy has let go of its lock, its last step; the
+    # process may take a moment more to go (a sanitizer's check at exit).
+    wait_for 3 "the copy has gone, after --unload returned" gone "$vox_pid"
     vox_expect_exit_zero
 }
 
@@ -251,4 +253,36 @@ cover_window() {
     local w
     w=$(xdotool search --onlyvisible --name '^cover$' 2>/dev/null | head -n 1)
     [[ -n $w ]] && in_client_list "$w" && echo "$w"
+}
+
+# host_draws_menu NAME MENU_REGION: on a tray whose host draws the item and
+# the menu it exports (Plasma, LXQt): the keypad starts as it should; a
+# click on the icon and Show in the menu of a right click (a menu the
+# program does not open itself) bring the hidden keypad back in place; so do
+# the menu entry and its Show Voxaline; About comes forward with the keypad
+# from the icon and a launch; the error box belongs to the keypad; a second
+# start leaves a hidden keypad hidden.
+host_draws_menu() {
+    started_as_expected "$1"
+    taskbar_watch "$vox_pid"
+    wait_for 10 "the item is registered" has_item
+    icon_spot
+
+    hide_keypad
+    icon_click
+    back_in_place "a click on the icon"
+
+    hide_keypad
+    icon_menu_choose 1 3 "$2"
+    back_in_place "Show in the menu of a right click"
+    no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
+
+    launcher_shows "the menu entry"
+    launcher_shows "the menu entry's Show Voxaline" show
+    about_forward icon_click launcher_forward
+    # Last, as the clipboard's text it needs may bring a clipboard's icon to the tray.
+    error_box_owned
+
+    hide_keypad
+    second_start_leaves_hidden "$1"
 }

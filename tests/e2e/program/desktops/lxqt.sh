@@ -16,28 +16,7 @@ panel=1024x40+0+728
 menu_region=400x300+624+428
 tray_baseline "$panel"
 
-started_as_expected lxqt
-taskbar_watch "$vox_pid"
-wait_for 10 "the item is registered" has_item
-icon_spot
-
-hide_keypad
-icon_click
-back_in_place "a click on the icon"
-
-hide_keypad
-icon_menu_choose 1 3 "$menu_region"
-back_in_place "Show in the menu of a right click"
-no_popup_menu "$vox_pid" || fail "the program opened a menu of its own"
-
-launcher_shows "the menu entry"
-launcher_shows "the menu entry's Show Voxaline" show
-about_forward icon_click launcher_forward
-# Last, as the clipboard's text it needs may bring a clipboard's icon to the tray.
-error_box_owned
-
-hide_keypad
-second_start_leaves_hidden lxqt
+host_draws_menu lxqt "$menu_region"
 taskbar_watch_check
 ends_by_sigterm
 
