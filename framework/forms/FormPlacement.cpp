@@ -34,14 +34,27 @@ bool TForm::centreOnScreen()
         return false;
     const QRect area = screen->geometry();
     const std::optional<QMargins> margins = frameMargins();
-    const QSize outer = margins ? size().grownBy(*margins) : size();
-    const QPoint origin(area.x() + (area.width() - outer.width()) / 2,
-                        area.y() + (area.height() - outer.height()) / 2);
-    if (margins)
-        placeFrame(origin, *margins);
-    else
-        move(origin);
-    return margins.has_value();
+    if (!margins) {
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+        return false;
+    }
+    // Reckoned in fractions of Qt's pixels where the window manager gives
+    // the frame in the screen's: on a scaled screen a one-pixel border is
+    // half of one of Qt's, and rounding each side first would put the
+    // frame a pixel or two off the middle.
+    QMarginsF frame(*margins);
+    if (const std::optional<QMargins> extents =
+            internalWinId() ? frameExtents(HWND(internalWinId())) : std::nullopt) {
+        const qreal ratio = devicePixelRatioF();
+        frame = QMarginsF(extents->left() / ratio, extents->top() / ratio, extents->right() / ratio,
+                          extents->bottom() / ratio);
+    }
+    const qreal x =
+        area.x() + (area.width() - (width() + frame.left() + frame.right())) / 2.0 + frame.left();
+    const qreal y =
+        area.y() + (area.height() - (height() + frame.top() + frame.bottom())) / 2.0 + frame.top();
+    setGeometry(QRect(QPoint(qRound(x), qRound(y)), size()));
+    return true;
 }
 
 bool TForm::placeDesigned()
